@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link/task_records.h"
+
+namespace trivane {
+
+// One queue of task slots. Slots are allocated one by one and only ever appended, so a slot
+// the worker is executing without the lock keeps its address while callers add new slots.
+// All member functions must be called with the owning worker's lock held.
+template <class T>
+class TaskQueue {
+ public:
+  // The first free slot counting from the start, or a new one appended at the end.
+  T& FindFree() {
+    for (auto& slot : slots_) {
+      if (slot->LoadStatus() == statFree) return *slot;
+    }
+    slots_.push_back(std::make_unique<T>());
+    return *slots_.back();
+  }
+
+  // The first slot waiting to run; block kinds also continue a slot in progress.
+  T* PickRunnable(bool blockKind) {
+    for (auto& slot : slots_) {
+      const TStatus s = slot->LoadStatus();
+      if (s == statWait || (blockKind && s == statProgress)) return slot.get();
+    }
+    return nullptr;
+  }
+
+  T* FindById(std::int32_t id) {
+    for (auto& slot : slots_) {
+      if (slot->Id == id && slot->LoadStatus() != statFree) return slot.get();
+    }
+    return nullptr;
+  }
+
+  std::size_t size() const { return slots_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<T>> slots_;
+};
+
+}  // namespace trivane

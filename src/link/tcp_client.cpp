@@ -1,0 +1,139 @@
+#include "link/tcp_client.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace trivane {
+
+namespace {
+
+bool SetNonBlocking(int fd, bool on) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  if (flags < 0) return false;
+  return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
+}
+
+// Waits for `events` on fd; false on time-out or error.
+bool WaitFor(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int r = poll(&p, 1, timeoutMs);
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs,
+                     int readTimeoutMs)
+    : host_(std::move(host)),
+      port_(port),
+      connectTimeoutMs_(connectTimeoutMs),
+      readTimeoutMs_(readTimeoutMs) {}
+
+TcpClient::~TcpClient() { Disconnect(); }
+
+bool TcpClient::ConnectTo(const addrinfo& address) {
+  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
+  if (fd < 0) return false;
+  if (!SetNonBlocking(fd, true)) {
+    close(fd);
+    return false;
+  }
+  int rc = connect(fd, address.ai_addr, address.ai_addrlen);
+  if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, connectTimeoutMs_)) {
+    int error = 0;
+    socklen_t len = sizeof(error);
+    rc = (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) ? 0 : -1;
+  } else if (rc != 0) {
+    rc = -1;
+  }
+  if (rc != 0 || !SetNonBlocking(fd, false)) {
+    close(fd);
+    return false;
+  }
+  const int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  fd_ = fd;
+  return true;
+}
+
+bool TcpClient::Connect() {
+  if (fd_ >= 0) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port_);
+  if (getaddrinfo(host_.c_str(), service.c_str(), &hints, &found) != 0) return false;
+  bool ok = false;
+  for (addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) ok = ConnectTo(*a);
+  freeaddrinfo(found);
+  return ok;
+}
+
+bool TcpClient::Connected() const {
+  if (fd_ < 0) return false;
+  // A peer that has closed shows as readable with nothing to read; pending answer bytes
+  // (which are never discarded) still count as connected.
+  std::uint8_t probe;
+  const ssize_t r = recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (r > 0) return true;
+  if (r == 0) return false;
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+void TcpClient::Disconnect() {
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+}
+
+bool TcpClient::SendAll(std::span<const std::uint8_t> data) {
+  if (fd_ < 0) return false;
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    const ssize_t r = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    sent += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool TcpClient::ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) {
+  if (fd_ < 0) return false;
+  const std::size_t start = out.size();
+  out.resize(start + count);
+  std::size_t got = 0;
+  // One deadline for the whole read, so a peer that trickles bytes cannot stretch it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs_);
+  while (got < count) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0 || !WaitFor(fd_, POLLIN, static_cast<int>(left.count()))) {
+      out.resize(start + got);
+      return false;
+    }
+    const ssize_t r = recv(fd_, out.data() + start + got, count - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      out.resize(start + got);
+      return false;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace trivane

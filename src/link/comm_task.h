@@ -69,8 +69,7 @@ class TCommTask {
                                       std::u16string_view Pass, bool Keep);
   std::int32_t AddTaskConfKVATextSave(std::u16string_view Host, std::uint16_t Port,
                                       std::u16string_view Pass,
-                                      std::span<const std::uint8_t, kKVATextSize> Texts,
-                                      bool Keep);
+                                      std::span<const std::uint8_t, kKVATextSize> Texts, bool Keep);
   std::int32_t AddTaskConfKVBSettRead(std::u16string_view Host, std::uint16_t Port,
                                       std::u16string_view Pass, bool Keep);
   std::int32_t AddTaskConfKVBSettSave(std::u16string_view Host, std::uint16_t Port,
@@ -81,8 +80,7 @@ class TCommTask {
                                       std::u16string_view Pass, bool Keep);
   std::int32_t AddTaskConfKVBVarsSave(std::u16string_view Host, std::uint16_t Port,
                                       std::u16string_view Pass,
-                                      std::span<const std::uint8_t, kKVBVarsSize> Texts,
-                                      bool Keep);
+                                      std::span<const std::uint8_t, kKVBVarsSize> Texts, bool Keep);
   std::int32_t AddTaskFlashSave(std::u16string_view Host, std::uint16_t Port,
                                 std::u16string_view Pass,
                                 std::span<const std::uint8_t, kFlashImageSize> Flashs, bool Keep);
@@ -91,12 +89,12 @@ class TCommTask {
                               std::span<const std::uint8_t, kExm16Size> Exts, bool Keep);
   std::int32_t AddTaskVersion(std::u16string_view Host, std::uint16_t Port,
                               std::u16string_view Pass, bool Keep);
-  std::int32_t AddTaskUpdate(std::u16string_view Host, std::uint16_t Port,
-                             std::u16string_view Pass, bool Keep);
-  std::int32_t AddTaskReset(std::u16string_view Host, std::uint16_t Port,
-                            std::u16string_view Pass, bool Keep);
-  std::int32_t AddTaskHttpOn(std::u16string_view Host, std::uint16_t Port,
-                             std::u16string_view Pass, bool Keep);
+  std::int32_t AddTaskUpdate(std::u16string_view Host, std::uint16_t Port, std::u16string_view Pass,
+                             bool Keep);
+  std::int32_t AddTaskReset(std::u16string_view Host, std::uint16_t Port, std::u16string_view Pass,
+                            bool Keep);
+  std::int32_t AddTaskHttpOn(std::u16string_view Host, std::uint16_t Port, std::u16string_view Pass,
+                             bool Keep);
   std::int32_t AddTaskHttpOff(std::u16string_view Host, std::uint16_t Port,
                               std::u16string_view Pass, bool Keep);
 

@@ -19,13 +19,13 @@ namespace trivane {
 struct TaskResultRefs {
   TTaskType* TaskType = nullptr;
   std::uint8_t* Progres = nullptr;
-  std::span<bool> ResDigi;
-  std::span<float> ResAnal;
+  std::span<bool> ResDigi{};
+  std::span<float> ResAnal{};
   std::int32_t* ResVar = nullptr;
   std::u16string* ResTxt = nullptr;
-  std::span<bool> ResValD;
-  std::span<bool> ResValA;
-  std::span<std::uint8_t> ResBufor;
+  std::span<bool> ResValD{};
+  std::span<bool> ResValA{};
+  std::span<std::uint8_t> ResBufor{};
 };
 
 // Worker for one controller address: a thread, one connection, one lock and one queue per task
@@ -99,8 +99,7 @@ class TCommThread {
   template <class T, class Run>
   void ServeQueue(TaskQueue<T>& queue, bool blockKind, Run run);
   template <class T, class Fill>
-  void Queue(TaskQueue<T>& queue, std::int32_t Id, std::u16string_view Pass, bool Keep,
-             Fill fill);
+  void Queue(TaskQueue<T>& queue, std::int32_t Id, std::u16string_view Pass, bool Keep, Fill fill);
   template <class T, class Copy>
   bool Poll(TaskQueue<T>& queue, TTaskType kind, std::int32_t Id, const TaskResultRefs& refs,
             TStatus& status, Copy copyResults);

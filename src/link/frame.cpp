@@ -23,8 +23,7 @@ std::vector<std::uint8_t> BuildFrame(std::uint32_t hash, std::uint8_t code, std:
 }  // namespace
 
 std::vector<std::uint8_t> BuildRequest(std::uint32_t passHash, std::uint8_t code,
-                                       std::uint8_t param,
-                                       std::span<const std::uint8_t> payload) {
+                                       std::uint8_t param, std::span<const std::uint8_t> payload) {
   return BuildFrame(passHash, code, param, payload);
 }
 
@@ -38,8 +37,12 @@ bool HasSignature(std::span<const std::uint8_t> frame) {
          std::equal(std::begin(kFrameSignature), std::end(kFrameSignature), frame.begin());
 }
 
-std::uint8_t FrameCode(std::span<const std::uint8_t> frame) { return frame[kFrameCodeOffset]; }
-std::uint8_t FrameParam(std::span<const std::uint8_t> frame) { return frame[kFrameParamOffset]; }
+std::uint8_t FrameCode(std::span<const std::uint8_t> frame) {
+  return frame[kFrameCodeOffset];
+}
+std::uint8_t FrameParam(std::span<const std::uint8_t> frame) {
+  return frame[kFrameParamOffset];
+}
 std::uint16_t FrameLength(std::span<const std::uint8_t> frame) {
   return GetU16BE(&frame[kFrameLengthOffset]);
 }

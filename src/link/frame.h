@@ -21,39 +21,42 @@ constexpr std::size_t kFrameLengthOffset = 14;
 
 // Command and answer codes (byte 12).
 enum class Cmd : std::uint8_t {
-  DigiSet = 0x10,        // set digital circuit; parameter = TDigiSterCmd
-  DigiReadInp = 0x12,    // read digital input circuit
-  DigiReadOut = 0x13,    // read digital output circuit
-  VarSet = 0x14,         // set number variable; parameter = variable number
-  TxtSet = 0x15,         // set text variable; parameter = variable number
-  VarRead = 0x16,        // read number variable
-  TxtRead = 0x17,        // read text variable
-  AnalSet = 0x18,        // set analog circuit
-  AnalReadInp = 0x1A,    // read analog input circuit
-  AnalReadOut = 0x1B,    // read analog output circuit
-  ExtSave0 = 0x20,       // expansion module settings, module 0 (0x21..0x23 for 1..3)
-  Terminal = 0x40,       // terminal exchange (0x40 + group for a single group)
-  PageRead = 0xA0,       // read a 256-byte page (KVA areas)
-  PageWrite = 0xA1,      // write a 256-byte page (KVA areas, flash image)
-  KvbSettRead = 0xA6,    // read a KVB settings page
-  KvbSettWrite = 0xA7,   // write a KVB settings page
-  KvbVarsRead = 0xA8,    // read a KVB variables page
-  KvbVarsWrite = 0xA9,   // write a KVB variables page
-  Version = 0xAA,        // read identification record
-  Restart = 0xAB,        // restart; nothing is answered
-  SettFinish = 0xAC,     // end of settings write, answered with 0xBE
-  UpdateStart = 0xAD,    // start firmware update; nothing is answered
-  SettPrepare = 0xAF,    // prepare settings read (KVA), answered with 0xBF
-  HttpOff = 0xE0,        // web server off
-  HttpOn = 0xE1,         // web server on
+  DigiSet = 0x10,       // set digital circuit; parameter = TDigiSterCmd
+  DigiReadInp = 0x12,   // read digital input circuit
+  DigiReadOut = 0x13,   // read digital output circuit
+  VarSet = 0x14,        // set number variable; parameter = variable number
+  TxtSet = 0x15,        // set text variable; parameter = variable number
+  VarRead = 0x16,       // read number variable
+  TxtRead = 0x17,       // read text variable
+  AnalSet = 0x18,       // set analog circuit
+  AnalReadInp = 0x1A,   // read analog input circuit
+  AnalReadOut = 0x1B,   // read analog output circuit
+  ExtSave0 = 0x20,      // expansion module settings, module 0 (0x21..0x23 for 1..3)
+  Terminal = 0x40,      // terminal exchange (0x40 + group for a single group)
+  PageRead = 0xA0,      // read a 256-byte page (KVA areas)
+  PageWrite = 0xA1,     // write a 256-byte page (KVA areas, flash image)
+  KvbSettRead = 0xA6,   // read a KVB settings page
+  KvbSettWrite = 0xA7,  // write a KVB settings page
+  KvbVarsRead = 0xA8,   // read a KVB variables page
+  KvbVarsWrite = 0xA9,  // write a KVB variables page
+  Version = 0xAA,       // read identification record
+  Restart = 0xAB,       // restart; nothing is answered
+  SettFinish = 0xAC,    // end of settings write, answered with 0xBE
+  UpdateStart = 0xAD,   // start firmware update; nothing is answered
+  SettPrepare = 0xAF,   // prepare settings read (KVA), answered with 0xBF
+  HttpOff = 0xE0,       // web server off
+  HttpOn = 0xE1,        // web server on
 };
 
 constexpr std::uint8_t kAckCode = 0x08;
-constexpr std::uint8_t kDataAnswerOffset = 0x30;     // read commands answer with code + 0x30
-constexpr std::uint8_t kServiceAnswerOffset = 0x10;  // block/service commands answer with code + 0x10
+constexpr std::uint8_t kDataAnswerOffset = 0x30;  // read commands answer with code + 0x30
+constexpr std::uint8_t kServiceAnswerOffset =
+    0x10;  // block/service commands answer with code + 0x10
 constexpr std::uint8_t kSettFinishAnswer = 0xBE;
 
-constexpr std::uint8_t Code(Cmd c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t Code(Cmd c) {
+  return static_cast<std::uint8_t>(c);
+}
 
 // Big-endian helpers; frames are never read or written by casting.
 inline void PutU16BE(std::uint8_t* p, std::uint16_t v) {
@@ -84,8 +87,8 @@ std::vector<std::uint8_t> BuildAnswer(std::uint8_t code, std::uint8_t param,
                                       std::span<const std::uint8_t> payload = {});
 
 bool HasSignature(std::span<const std::uint8_t> frame);
-std::uint8_t FrameCode(std::span<const std::uint8_t> frame);   // frame must hold a header
-std::uint8_t FrameParam(std::span<const std::uint8_t> frame);  // frame must hold a header
+std::uint8_t FrameCode(std::span<const std::uint8_t> frame);     // frame must hold a header
+std::uint8_t FrameParam(std::span<const std::uint8_t> frame);    // frame must hold a header
 std::uint16_t FrameLength(std::span<const std::uint8_t> frame);  // frame must hold a header
 
 }  // namespace trivane

@@ -98,10 +98,11 @@ struct TTerminalTask : TTaskHeader {
 };
 
 // Block transfers: Index counts the pages done (-1 before the KVA settings preparation step).
+// Progres is polled while the worker keeps updating it between pages, hence atomic.
 template <TTaskType Kind, std::size_t N>
 struct TBlockReadTask : TTaskHeader {
   static constexpr std::size_t kImageSize = N;
-  std::uint8_t Progres = 0;
+  std::atomic<std::uint8_t> Progres{0};
   std::int32_t Index = 0;
   std::array<std::uint8_t, N> ResBuf{};
 };
@@ -109,7 +110,7 @@ struct TBlockReadTask : TTaskHeader {
 template <TTaskType Kind, std::size_t N>
 struct TBlockSaveTask : TTaskHeader {
   static constexpr std::size_t kImageSize = N;
-  std::uint8_t Progres = 0;
+  std::atomic<std::uint8_t> Progres{0};
   std::int32_t Index = 0;
   std::array<std::uint8_t, N> OutBuf{};
 };

@@ -15,7 +15,9 @@ enum TStatus : std::uint8_t {
   STATRESOK = 6,       // done; results are valid
 };
 
-constexpr bool IsFinalStatus(TStatus s) { return s >= statResTimeOut && s <= STATRESOK; }
+constexpr bool IsFinalStatus(TStatus s) {
+  return s >= statResTimeOut && s <= STATRESOK;
+}
 
 // Task kinds. The order matters: the worker serves the kinds in this order and polling
 // searches them in this order.

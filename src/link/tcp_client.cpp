@@ -34,14 +34,15 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 
 }  // namespace
 
-TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs,
-                     int readTimeoutMs)
+TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs, int readTimeoutMs)
     : host_(std::move(host)),
       port_(port),
       connectTimeoutMs_(connectTimeoutMs),
       readTimeoutMs_(readTimeoutMs) {}
 
-TcpClient::~TcpClient() { Disconnect(); }
+TcpClient::~TcpClient() {
+  Disconnect();
+}
 
 bool TcpClient::ConnectTo(const addrinfo& address) {
   const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
@@ -117,7 +118,8 @@ bool TcpClient::ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) {
   out.resize(start + count);
   std::size_t got = 0;
   // One deadline for the whole read, so a peer that trickles bytes cannot stretch it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs_);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs_);
   while (got < count) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

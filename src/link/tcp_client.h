@@ -2,6 +2,8 @@
 
 #include <string>
 
+struct addrinfo;
+
 #include "link/transport.h"
 
 namespace trivane {
@@ -26,7 +28,7 @@ class TcpClient final : public Transport {
   bool ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) override;
 
  private:
-  bool ConnectTo(const struct addrinfo& address);
+  bool ConnectTo(const ::addrinfo& address);
 
   std::string host_;
   std::uint16_t port_;

@@ -59,11 +59,11 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80            ? 0
-                      : (lead >> 5) == 0x6   ? 1
-                      : (lead >> 4) == 0xE   ? 2
-                      : (lead >> 3) == 0x1E  ? 3
-                                             : -1;
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
       AppendUtf16(out, kReplacement);
       ++i;

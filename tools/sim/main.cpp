@@ -1,0 +1,113 @@
+// trivane-sim: a simulated controller on a loopback port, for tests and demos without
+// hardware. Runs until SIGINT or SIGTERM.
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/presets.h"
+#include "link/utf16.h"
+#include "sim/listener.h"
+#include "sim/sim_controller.h"
+
+namespace {
+
+using trivane::sim::SimOptions;
+
+// Blocks the stop signals in every thread (the simulator's threads inherit the mask) and
+// waits for one here, so stopping runs in ordinary code rather than in a signal handler.
+int WaitForStopSignal(const sigset_t& signals) {
+  int received = 0;
+  sigwait(&signals, &received);
+  return received;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimOptions options;
+  std::string password = trivane::Utf16ToUtf8(trivane::kPresetPassword);
+  std::string pcb(1, options.pcb);
+  std::string switchLetter(1, options.switchLetter);
+  std::vector<std::string> faultSpecs;
+  std::vector<std::string> delaySpecs;
+  bool allowRemote = false;
+
+  CLI::App app{"Simulated Trivane controller answering the short commands over TCP."};
+  app.add_option("--host", options.bindAddress, "Address to listen on")->capture_default_str();
+  app.add_option("--port", options.port, "TCP port; 0 picks a free one")->capture_default_str();
+  app.add_option("--password", password, "Control password the simulator accepts")
+      ->capture_default_str();
+  app.add_option("--version", options.version, "Firmware version reported (6 characters)")
+      ->capture_default_str();
+  app.add_option("--pcb", pcb, "Board variant letter")->capture_default_str();
+  app.add_option("--switch", switchLetter, "Option letter")->capture_default_str();
+  app.add_option("--realization", options.realization,
+                 "Realization code (8 characters at most), beginning with KVA or KVB")
+      ->capture_default_str();
+  app.add_option("--serial", options.serial, "Serial number (8 characters at most)")
+      ->capture_default_str();
+  app.add_option("--langue", options.langue, "Language code (2 characters)")->capture_default_str();
+  app.add_option("--fault", faultSpecs,
+                 "CODE=MODE, repeatable; CODE is 0x.. or decimal; MODE is one of none, "
+                 "no-answer, close, truncated, wrong-length, wrong-signature, wrong-code, "
+                 "refuse, ack-param2, wrong-echo");
+  app.add_option("--delay", delaySpecs, "CODE=MS, repeatable: answer that command after MS ms");
+  app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
+  CLI11_PARSE(app, argc, argv);
+
+  if (pcb.size() != 1 || switchLetter.size() != 1) {
+    std::fprintf(stderr, "trivane-sim: --pcb and --switch take one character\n");
+    return 1;
+  }
+  options.pcb = pcb[0];
+  options.switchLetter = switchLetter[0];
+  options.password = trivane::Utf8ToUtf16(password);
+  for (const auto& spec : faultSpecs) {
+    const auto parsed = trivane::sim::ParseFaultSpec(spec);
+    if (!parsed) {
+      std::fprintf(stderr, "trivane-sim: bad --fault '%s' (want e.g. 0xAA=no-answer)\n",
+                   spec.c_str());
+      return 1;
+    }
+    options.faults[parsed->first] = parsed->second;
+  }
+  for (const auto& spec : delaySpecs) {
+    const auto parsed = trivane::sim::ParseDelaySpec(spec);
+    if (!parsed) {
+      std::fprintf(stderr, "trivane-sim: bad --delay '%s' (want e.g. 0x16=250)\n", spec.c_str());
+      return 1;
+    }
+    options.delaysMs[parsed->first] = parsed->second;
+  }
+  if (!allowRemote && !trivane::sim::IsLoopbackAddress(options.bindAddress)) {
+    std::fprintf(stderr,
+                 "trivane-sim: %s is not a loopback address; pass --allow-remote to listen "
+                 "there anyway\n",
+                 options.bindAddress.c_str());
+    return 1;
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  trivane::sim::SimController controller(options);
+  if (!controller.Start()) {
+    std::fprintf(stderr, "trivane-sim: cannot listen on %s port %u\n", options.bindAddress.c_str(),
+                 static_cast<unsigned>(options.port));
+    return 1;
+  }
+  std::printf("trivane-sim listening on %s port %u, password \"%s\" (%s %s)\n",
+              options.bindAddress.c_str(), static_cast<unsigned>(controller.Port()),
+              password.c_str(), options.realization.c_str(), options.version.c_str());
+  std::fflush(stdout);
+
+  WaitForStopSignal(signals);
+  controller.Stop();
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+#include <memory>
+
+class QApplication;
+
+namespace trivane {
+
+// Program-wide data of every tool: the one dark style of all windows, and the place of the
+// control panel server.
+class TDataModule1 final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Applies the style to the whole application.
+  explicit TDataModule1(QApplication& application);
+
+  // The shared dark style.
+  static QPalette StyleBook1();
+
+  // The control panel server belongs here once it exists. No tool starts it, so the slot stays
+  // empty for the whole run.
+  std::unique_ptr<QObject> PanelServer;
+};
+
+}  // namespace trivane

@@ -1,0 +1,21 @@
+#include "windows/recognise.h"
+
+#include "images/conversions.h"
+
+namespace trivane {
+
+std::u16string VersionAndRealization(const TTrivaneVersion& version) {
+  return CharNToString(version.Version, sizeof version.Version) + u" " +
+         CharNToString(version.Realization, sizeof version.Realization);
+}
+
+TRecognition Recognise(const TTrivaneVersion& version) {
+  TRecognition result;
+  result.Edition = EditionOf(version);
+  result.Messages.emplace_back(kMsgVersionOk);
+  result.Messages.push_back(VersionAndRealization(version));
+  if (result.Edition == TEdition::None) result.Messages.emplace_back(kMsgUnknownEdition);
+  return result;
+}
+
+}  // namespace trivane

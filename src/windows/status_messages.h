@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "link/task_types.h"
+
+namespace trivane {
+
+// Whether a workflow step reads from the controller or writes to it; the two kinds report
+// failures with different messages.
+enum class TStepKind { Read, Write };
+
+inline constexpr std::u16string_view kMsgNoAnswer = u"Błąd: trivane nie odpowiada.";
+inline constexpr std::u16string_view kMsgCommError = u"Błąd: błąd komunikacji ze trivane-em.";
+inline constexpr std::u16string_view kMsgWriteError = u"Błąd zapisu Trivane-a.";
+
+// The status-line message for a failed step, or an empty view when `status` is not a failure.
+std::u16string_view FailureMessage(TStatus status, TStepKind kind);
+
+}  // namespace trivane

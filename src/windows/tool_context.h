@@ -1,0 +1,22 @@
+#pragma once
+
+#include "link/comm_task.h"
+#include "windows/connection.h"
+
+namespace trivane {
+
+class TDialogs;
+
+// What the program entry hands every tool window.
+struct TToolContext {
+  // Not owned; outlives the windows. Null means dialogs a person answers.
+  TDialogs* Dialogs = nullptr;
+  TConnectionPresets Presets = DefaultPresets();
+  // Makes the engine's connections; empty means the engine's own TCP client.
+  TCommTask::TransportFactory Transport;
+};
+
+// The context's dialogs, or the process-wide Qt dialogs when it names none.
+TDialogs& DialogsOf(const TToolContext& context);
+
+}  // namespace trivane

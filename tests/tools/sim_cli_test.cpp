@@ -6,8 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/checksum.h"
@@ -65,21 +70,119 @@ void Spawn(Child& child, std::vector<std::string> args) {
   ASSERT_EQ(rc, 0);
 }
 
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A directory of its own for the image files of one test, removed afterwards.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "trivane-sim-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDir() {
+    if (!path.empty()) fs::remove_all(path);
+  }
+  std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned ListeningPort(const std::string& line) {
+  unsigned port = 0;
+  return std::sscanf(line.c_str(), "trivane-sim listening on 127.0.0.1 port %u", &port) == 1 ? port
+                                                                                             : 0;
+}
+
 TEST(SimProgram, RefusesBadOptionsWithAMessage) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--host", "192.168.0.177"},
-      {"--host", "0.0.0.0", "--port", "0"},
-      {"--port", "0", "--fault", "0xAA=bogus"},
-      {"--port", "0", "--delay", "0xAA"},
-      {"--port", "0", "--pcb", "CD"},
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  WriteFile(dir.File("short.tvc"), Bytes(8191, 0));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--host", "192.168.0.177"}, "not a loopback address"},
+      {{"--host", "0.0.0.0", "--port", "0"}, "not a loopback address"},
+      {{"--port", "0", "--fault", "0xAA=bogus"}, "bad --fault"},
+      {{"--port", "0", "--delay", "0xAA"}, "bad --delay"},
+      {{"--port", "0", "--pcb", "CD"}, "one character"},
+      {{"--port", "0", "--restart-ms", "600001"}, "--restart-ms takes 0 to 600000"},
+      {{"--port", "0", "--load", "kva=x.tvc"}, "bad image 'kva=x.tvc'"},
+      {{"--port", "0", "--save", "kvb-vars="}, "bad image 'kvb-vars='"},
+      {{"--port", "0", "--load", "kva-config=" + dir.File("short.tvc")},
+       "holds 8191 bytes; it must hold exactly 8192"},
+      {{"--port", "0", "--load", "kvb-config=" + dir.File("absent")}, "cannot open"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args[1]);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
     Child child;
-    Spawn(child, args);
-    EXPECT_NE(child.Line(), "");
+    Spawn(child, c.args);
+    const std::string line = child.Line();
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
     EXPECT_EQ(child.Wait(), 1);
   }
+}
+
+TEST(SimProgram, ImagesLoadedAtStartSavedAtStopAndVersionAfterUpdate) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  Bytes vars(16640);
+  for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = static_cast<std::uint8_t>(i % 253);
+  WriteFile(dir.File("vars.bin"), vars);
+
+  Child child;
+  Spawn(child, {"--port", "0", "--load", "kvb-vars=" + dir.File("vars.bin"), "--save",
+                "kvb-vars=" + dir.File("vars.out"), "--save", "kva-config=" + dir.File("kva.tvc"),
+                "--restart-ms", "100", "--version-after-update", "V5.0.0"});
+  const std::string line = child.Line();
+  const auto port = static_cast<std::uint16_t>(ListeningPort(line));
+  ASSERT_NE(port, 0u) << line;
+
+  const std::uint32_t hash = HashPassCalc(u"1234");
+  testing::RawClient client(port);
+  const Bytes last = client.Exchange(BuildRequest(hash, 0xA8, 0, Bytes{0, 64, 0}));
+  ASSERT_EQ(last.size(), 275u);
+  EXPECT_EQ(Bytes(last.begin() + 19, last.end()), Bytes(vars.end() - 256, vars.end()));
+  Bytes write = {0, 6, 0};
+  write.resize(3 + 256, 0x5A);
+  EXPECT_EQ(client.Exchange(BuildRequest(hash, 0xA1, 0, write)).size(), 19u);
+
+  ASSERT_TRUE(client.Send(BuildRequest(hash, 0xAD, 0)));
+  EXPECT_TRUE(client.WaitClosed());
+  Bytes version;
+  for (int attempt = 0; attempt < 200 && version.size() != 54; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::RawClient back(port);
+    if (back.Connected()) version = back.Exchange(BuildRequest(hash, 0xAA, 0));
+  }
+  ASSERT_EQ(version.size(), 54u);
+  EXPECT_EQ(std::string(version.begin() + 16, version.begin() + 22), "V5.0.0");
+
+  kill(child.pid, SIGTERM);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(ReadFile(dir.File("vars.out")), vars);
+  Bytes config(8192, 0);
+  std::fill(config.begin(), config.begin() + 256, 0x5A);
+  EXPECT_EQ(ReadFile(dir.File("kva.tvc")), config);
+}
+
+TEST(SimProgram, AnImageItCannotSaveFailsTheStop) {
+  Child child;
+  Spawn(child, {"--port", "0", "--save", "flash=/nonexistent-dir/flash.bin"});
+  ASSERT_NE(ListeningPort(child.Line()), 0u);
+  kill(child.pid, SIGTERM);
+  EXPECT_NE(child.Line().find("/nonexistent-dir/flash.bin"), std::string::npos);
+  EXPECT_EQ(child.Wait(), 1);
 }
 
 TEST(SimProgram, ServesUntilSigterm) {
@@ -87,9 +190,8 @@ TEST(SimProgram, ServesUntilSigterm) {
   Spawn(child,
         {"--port", "0", "--password", "abcd", "--fault", "0xE1=refuse", "--realization", "KVBC"});
   const std::string line = child.Line();
-  unsigned port = 0;
-  ASSERT_EQ(std::sscanf(line.c_str(), "trivane-sim listening on 127.0.0.1 port %u", &port), 1)
-      << line;
+  const unsigned port = ListeningPort(line);
+  ASSERT_NE(port, 0u) << line;
   EXPECT_NE(line.find("\"abcd\""), std::string::npos) << line;
 
   testing::RawClient client(static_cast<std::uint16_t>(port));

@@ -20,6 +20,7 @@ TEST(SimFaultSpec, ParsesCodeAndMode) {
   } cases[] = {
       {"0xAA=no-answer", std::pair{std::uint8_t{0xAA}, FaultMode::NoAnswer}},
       {"0x1b=wrong-echo", std::pair{std::uint8_t{0x1B}, FaultMode::WrongEcho}},
+      {"0x45=wrong-crc", std::pair{std::uint8_t{0x45}, FaultMode::WrongCrc}},
       {"16=close", std::pair{std::uint8_t{16}, FaultMode::CloseConnection}},
       {"0xFF=none", std::pair{std::uint8_t{0xFF}, FaultMode::None}},
       {"0x100=close", std::nullopt},

@@ -29,6 +29,7 @@ WireAction ShapeReply(Reply reply, FaultMode mode) {
   if (mode == FaultMode::CloseConnection || reply.kind == Reply::Kind::Close) {
     return {{}, true, false};
   }
+  if (reply.kind == Reply::Kind::Restart) return {{}, true, false, true};
   // Commands without an answer stay silent whatever the fault: a client does not read after
   // them, so stray bytes would only be taken for the answer of its next command.
   if (reply.kind == Reply::Kind::Silent) return {};
@@ -59,6 +60,9 @@ WireAction ShapeReply(Reply reply, FaultMode mode) {
       break;
     case FaultMode::WrongEcho:
       if (reply.echoSize > 0) frame[reply.echoOffset] ^= 0x01;
+      break;
+    case FaultMode::WrongCrc:
+      if (reply.crcSize > 0) frame[reply.crcOffset] ^= 0x01;
       break;
   }
   return {std::move(frame), false, false};

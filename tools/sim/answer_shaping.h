@@ -15,6 +15,7 @@ struct WireAction {
   std::vector<std::uint8_t> bytes;  // sent as they are; may be empty
   bool close = false;               // close the connection after sending
   bool silenceAfter = false;        // answer nothing more on this connection
+  bool restart = false;             // the controller restarts: every connection ends with it
 };
 
 WireAction ShapeReply(Reply reply, FaultMode mode);

@@ -107,10 +107,10 @@ Reply Restart(const Request&, ControllerState& s) {
 }
 
 Reply StartUpdate(const Request&, ControllerState& s) {
-  // The controller leaves its program to take the new firmware, so the connection ends. A
-  // later step will bring it back after a while with the identity of the new version.
+  // The controller leaves its program to take the new firmware: the connection ends and it
+  // comes back after a while with the identity of the new version.
   ++s.updateStarts;
-  return Reply::Close();
+  return Reply::Restart();
 }
 
 Reply WebServer(const Request& r, ControllerState& s) {
@@ -144,8 +144,8 @@ CommandTable::CommandTable() {
   Set(Code(Cmd::UpdateStart), {StartUpdate, false});
   Set(Code(Cmd::HttpOff), {WebServer});
   Set(Code(Cmd::HttpOn), {WebServer});
-  // Block transfers (0xA0-0xA9, 0xAC, 0xAF), expansion module writes (0x20-0x23) and the
-  // terminal exchange (0x40-0x47) join the table with their memory areas.
+  AddBlockCommands(*this);
+  AddTerminalCommands(*this);
 }
 
 Reply CommandTable::Dispatch(const Request& request, ControllerState& state) const {

@@ -20,7 +20,8 @@ struct Request {
 };
 
 struct Reply {
-  enum class Kind { Answer, Silent, Close };
+  // Restart: the connection closes and the controller goes away for a while (the update).
+  enum class Kind { Answer, Silent, Close, Restart };
 
   Kind kind = Kind::Answer;
   std::vector<std::uint8_t> frame;  // the answer, when kind is Answer
@@ -28,14 +29,24 @@ struct Reply {
   // so a fault can alter it; size 0 when the answer echoes nothing.
   std::size_t echoOffset = 0;
   std::size_t echoSize = 0;
+  // The CRC the answer carries, so a fault can spoil it; size 0 when it has none.
+  std::size_t crcOffset = 0;
+  std::size_t crcSize = 0;
 
   static Reply Answer(std::vector<std::uint8_t> frame) { return {Kind::Answer, std::move(frame)}; }
   static Reply Silent() { return {Kind::Silent, {}}; }
   static Reply Close() { return {Kind::Close, {}}; }
+  static Reply Restart() { return {Kind::Restart, {}}; }
 };
 
 Reply Acknowledge();  // acknowledgement, parameter 1: carried out
 Reply Refusal();      // acknowledgement, parameter 0: refused
+
+class CommandTable;
+// The page, preparation, finish and expansion module commands (block_commands.cpp) and the
+// terminal exchange (terminal_command.cpp).
+void AddBlockCommands(CommandTable& table);
+void AddTerminalCommands(CommandTable& table);
 
 class CommandTable {
  public:
@@ -46,7 +57,7 @@ class CommandTable {
     bool answered = true;  // false for the commands whose answer the client never reads
   };
 
-  // The short commands. Codes without a handler are refused.
+  // Every command the controller knows. Codes without a handler are refused.
   CommandTable();
 
   void Set(std::uint8_t code, Entry entry) { entries_[code] = entry; }

@@ -24,6 +24,7 @@ constexpr NamedMode kNames[] = {
     {FaultMode::Refuse, "refuse"},
     {FaultMode::AckParam2, "ack-param2"},
     {FaultMode::WrongEcho, "wrong-echo"},
+    {FaultMode::WrongCrc, "wrong-crc"},
 };
 
 // Parses the whole text as a number in `base`; nothing may be left over.

@@ -20,18 +20,19 @@ enum class FaultMode : std::uint8_t {
   WrongCode,        // answer code + 1
   Refuse,           // refusing acknowledgement; the command is not carried out
   AckParam2,        // acknowledgement with parameter 2 instead of the answer
-  WrongEcho,        // echoed circuit name or variable number altered (commands that echo)
+  WrongEcho,        // echoed circuit name, variable number or page address altered
+  WrongCrc,         // CRC of the answer altered (terminal exchange); other answers unchanged
 };
 
 inline constexpr FaultMode kAllFaultModes[] = {
     FaultMode::None,      FaultMode::NoAnswer,    FaultMode::CloseConnection,
     FaultMode::Truncated, FaultMode::WrongLength, FaultMode::WrongSignature,
     FaultMode::WrongCode, FaultMode::Refuse,      FaultMode::AckParam2,
-    FaultMode::WrongEcho,
+    FaultMode::WrongEcho, FaultMode::WrongCrc,
 };
 
 // Command-line names: "none", "no-answer", "close", "truncated", "wrong-length",
-// "wrong-signature", "wrong-code", "refuse", "ack-param2", "wrong-echo".
+// "wrong-signature", "wrong-code", "refuse", "ack-param2", "wrong-echo", "wrong-crc".
 std::string_view FaultModeName(FaultMode mode);
 std::optional<FaultMode> ParseFaultMode(std::string_view name);
 

@@ -31,4 +31,8 @@ TTrivaneVersion MakeIdentity(const SimOptions& options) {
   return v;
 }
 
+void SetVersionText(TTrivaneVersion& identity, std::string_view version) {
+  PutByteText(identity.Version, version);
+}
+
 }  // namespace trivane::sim

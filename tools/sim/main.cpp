@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
   std::string switchLetter(1, options.switchLetter);
   std::vector<std::string> faultSpecs;
   std::vector<std::string> delaySpecs;
+  std::vector<std::string> loadSpecs;
+  std::vector<std::string> saveSpecs;
   bool allowRemote = false;
 
-  CLI::App app{"Simulated Trivane controller answering the short commands over TCP."};
+  CLI::App app{"Simulated Trivane controller answering its commands over TCP."};
   app.add_option("--host", options.bindAddress, "Address to listen on")->capture_default_str();
   app.add_option("--port", options.port, "TCP port; 0 picks a free one")->capture_default_str();
   app.add_option("--password", password, "Control password the simulator accepts")
@@ -53,13 +55,28 @@ int main(int argc, char** argv) {
   app.add_option("--fault", faultSpecs,
                  "CODE=MODE, repeatable; CODE is 0x.. or decimal; MODE is one of none, "
                  "no-answer, close, truncated, wrong-length, wrong-signature, wrong-code, "
-                 "refuse, ack-param2, wrong-echo");
+                 "refuse, ack-param2, wrong-echo, wrong-crc");
   app.add_option("--delay", delaySpecs, "CODE=MS, repeatable: answer that command after MS ms");
+  app.add_option("--restart-ms", options.restartMs,
+                 "After the update command, refuse connections for this many ms (0 to 600000)")
+      ->capture_default_str();
+  app.add_option("--version-after-update", options.versionAfterUpdate,
+                 "Firmware version reported once back from an update (default: unchanged)");
+  app.add_option("--load", loadSpecs,
+                 "KIND=FILE, repeatable: start with the image from FILE, which must hold exactly "
+                 "its size; KIND is flash (524288), kva-config (8192), kva-text (32768), "
+                 "kvb-config (65536) or kvb-vars (16640)");
+  app.add_option("--save", saveSpecs,
+                 "KIND=FILE, repeatable: write the image to FILE when stopped");
   app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
   CLI11_PARSE(app, argc, argv);
 
   if (pcb.size() != 1 || switchLetter.size() != 1) {
     std::fprintf(stderr, "trivane-sim: --pcb and --switch take one character\n");
+    return 1;
+  }
+  if (options.restartMs < 0 || options.restartMs > 600000) {
+    std::fprintf(stderr, "trivane-sim: --restart-ms takes 0 to 600000\n");
     return 1;
   }
   options.pcb = pcb[0];
@@ -82,6 +99,18 @@ int main(int argc, char** argv) {
     }
     options.delaysMs[parsed->first] = parsed->second;
   }
+  for (const auto& [specs, files] :
+       {std::pair{&loadSpecs, &options.loadImages}, std::pair{&saveSpecs, &options.saveImages}}) {
+    for (const auto& spec : *specs) {
+      const auto parsed = trivane::sim::ParseImageSpec(spec);
+      if (!parsed) {
+        std::fprintf(stderr, "trivane-sim: bad image '%s' (want e.g. kva-config=backup.tvc)\n",
+                     spec.c_str());
+        return 1;
+      }
+      (*files)[parsed->first] = parsed->second;
+    }
+  }
   if (!allowRemote && !trivane::sim::IsLoopbackAddress(options.bindAddress)) {
     std::fprintf(stderr,
                  "trivane-sim: %s is not a loopback address; pass --allow-remote to listen "
@@ -97,6 +126,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   trivane::sim::SimController controller(options);
+  std::string error;
+  if (!controller.LoadImages(error)) {
+    std::fprintf(stderr, "trivane-sim: %s\n", error.c_str());
+    return 1;
+  }
   if (!controller.Start()) {
     std::fprintf(stderr, "trivane-sim: cannot listen on %s port %u\n", options.bindAddress.c_str(),
                  static_cast<unsigned>(options.port));
@@ -109,5 +143,9 @@ int main(int argc, char** argv) {
 
   WaitForStopSignal(signals);
   controller.Stop();
+  if (!controller.SaveImages(error)) {
+    std::fprintf(stderr, "trivane-sim: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }

@@ -8,6 +8,32 @@
 
 namespace trivane::sim {
 
+namespace {
+
+bool IsPageCommand(std::uint8_t code) {
+  switch (static_cast<Cmd>(code)) {
+    case Cmd::PageRead:
+    case Cmd::PageWrite:
+    case Cmd::KvbSettRead:
+    case Cmd::KvbSettWrite:
+    case Cmd::KvbVarsRead:
+    case Cmd::KvbVarsWrite:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LoggedRequest LogEntry(const Request& request) {
+  LoggedRequest entry{request.code, request.param, -1};
+  if (IsPageCommand(request.code) && request.payload.size() >= 2) {
+    entry.page = (request.payload[0] << 8) | request.payload[1];
+  }
+  return entry;
+}
+
+}  // namespace
+
 void SimController::ServeConnection(Connection& connection) {
   const int fd = connection.fd.Get();
   bool silenced = false;
@@ -32,6 +58,7 @@ void SimController::ServeConnection(Connection& connection) {
     if (decision.delay.count() > 0 && !WaitUnlessStopping(decision.delay)) return;
     const WireAction& action = decision.action;
     if (!silenced && !action.bytes.empty() && !SendAll(fd, action.bytes)) return;
+    if (action.restart) AwaitRestart();
     if (action.close) return;
     silenced = silenced || action.silenceAfter;
   }
@@ -42,6 +69,8 @@ SimController::Decision SimController::Decide(const Request& request,
   std::lock_guard lock(mutex_);
   ++state_.requestCounts[request.code];
   state_.lastRequests[request.code].assign(frame.begin(), frame.end());
+  if (state_.requestLog.size() == kRequestLogCapacity) state_.requestLog.pop_front();
+  state_.requestLog.push_back(LogEntry(request));
   const FaultMode fault = faults_[request.code];
   const std::chrono::milliseconds delay = delays_[request.code];
 

@@ -7,14 +7,6 @@
 
 namespace trivane::sim {
 
-namespace {
-
-// More simultaneous clients than any test or demo needs; beyond it new ones are turned away
-// so a flood of connections cannot exhaust threads.
-constexpr std::size_t kMaxConnections = 64;
-
-}  // namespace
-
 SimController::SimController(SimOptions options) : options_(std::move(options)) {
   state_.passHash = HashPassCalc(options_.password);
   state_.identity = MakeIdentity(options_);
@@ -34,7 +26,9 @@ bool SimController::Start() {
   {
     std::lock_guard lock(stopMutex_);
     stopping_ = false;
+    restarting_ = false;
   }
+  restartRequested_ = false;
   wake_ = std::move(wake);
   port_ = listener_.Port();
   try {
@@ -70,6 +64,10 @@ void SimController::Stop() {
   for (auto& c : connections_) c->thread.join();
   connections_.clear();
   wake_.reset();
+  {
+    std::lock_guard lock(stopMutex_);
+    restarting_ = false;  // a restart cut short by the stop is over
+  }
   port_ = 0;
   running_ = false;
 }
@@ -79,54 +77,6 @@ bool SimController::Running() const {
 }
 std::uint16_t SimController::Port() const {
   return port_;
-}
-
-void SimController::AcceptLoop() {
-  for (;;) {
-    UniqueFd client = listener_.Accept(wake_->ReadFd());
-    {
-      std::lock_guard lock(stopMutex_);
-      if (stopping_) return;
-    }
-    ReapFinished();
-    if (!client.Valid()) {
-      // A transient failure such as running out of descriptors: try again shortly.
-      WaitUnlessStopping(std::chrono::milliseconds(10));
-      continue;
-    }
-    if (connections_.size() >= kMaxConnections) continue;  // `client` closes here
-    {
-      std::lock_guard lock(mutex_);
-      ++connectionsAccepted_;
-    }
-    connections_.push_back(std::make_unique<Connection>());
-    Connection& c = *connections_.back();
-    c.fd = std::move(client);
-    try {
-      c.thread = std::thread([this, &c] {
-        try {
-          ServeConnection(c);
-        } catch (...) {
-          // Out of memory while serving one client ends that client only.
-        }
-        shutdown(c.fd.Get(), SHUT_RDWR);
-        c.finished = true;
-      });
-    } catch (...) {
-      connections_.pop_back();  // no thread for it: the connection closes here
-    }
-  }
-}
-
-void SimController::ReapFinished() {
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if ((*it)->finished) {
-      (*it)->thread.join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 bool SimController::WaitUnlessStopping(std::chrono::milliseconds delay) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// A simulated controller on a TCP port: it answers the short commands with the frames a
-// controller sends, checks the password hash of every request, keeps circuits, variables and
-// the web server flag, and can be told to misbehave per command code. Every public method is
+// A simulated controller on a TCP port: it answers every command with the frames a controller
+// sends, checks the password hash of every request, keeps circuits, variables, the web server
+// flag, its memory areas, expansion module records and terminal groups, restarts after the
+// update command, and can be told to misbehave per command code. Every public method is
 // thread-safe; tests set state and read what clients did through them.
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "sim/command_table.h"
 #include "sim/controller_state.h"
 #include "sim/fault_mode.h"
+#include "sim/image_kind.h"
 #include "sim/listener.h"
 #include "sim/sim_options.h"
 #include "sim/socket_io.h"
@@ -79,6 +82,36 @@ class SimController {
   void SetWebServerOn(bool on);
   bool WebServerOn() const;
 
+  // Images in the memory areas (ImageKind tells where each lies). A setter takes exactly the
+  // image's size and returns false, changing nothing, for any other.
+  std::vector<std::uint8_t> Image(ImageKind kind) const;
+  bool SetImage(ImageKind kind, std::span<const std::uint8_t> bytes);
+  std::vector<std::uint8_t> KVAConfigImage() const { return Image(ImageKind::KVAConfig); }
+  std::vector<std::uint8_t> KVATextImage() const { return Image(ImageKind::KVAText); }
+  std::vector<std::uint8_t> KVBConfigImage() const { return Image(ImageKind::KVBConfig); }
+  std::vector<std::uint8_t> KVBVarsImage() const { return Image(ImageKind::KVBVars); }
+  std::vector<std::uint8_t> FlashArea() const { return Image(ImageKind::Flash); }
+  bool SetKVAConfigImage(std::span<const std::uint8_t> b) {
+    return SetImage(ImageKind::KVAConfig, b);
+  }
+  bool SetKVATextImage(std::span<const std::uint8_t> b) { return SetImage(ImageKind::KVAText, b); }
+  bool SetKVBConfigImage(std::span<const std::uint8_t> b) {
+    return SetImage(ImageKind::KVBConfig, b);
+  }
+  bool SetKVBVarsImage(std::span<const std::uint8_t> b) { return SetImage(ImageKind::KVBVars, b); }
+  bool SetFlashArea(std::span<const std::uint8_t> b) { return SetImage(ImageKind::Flash, b); }
+
+  // The image files named in the options. Loading stops at the first file that cannot be read
+  // or has the wrong size, with a message in `error`; images loaded before it stay loaded.
+  bool LoadImages(std::string& error);
+  bool SaveImages(std::string& error) const;
+
+  // The last record written to a module (0 to 3; higher numbers wrap), empty before any.
+  std::optional<std::array<std::uint8_t, kExm16Size>> ExpansionModule(std::uint8_t module) const;
+  // Terminal groups 0 to 7 (higher numbers wrap).
+  TerminalGroup TerminalGroupState(std::uint8_t group) const;
+  void SetTerminalGroup(std::uint8_t group, const TerminalGroup& state);
+
   // What clients did.
   std::uint64_t RequestCount(std::uint8_t code) const;  // well-formed requests, any password
   std::vector<std::uint8_t> LastRequest(std::uint8_t code) const;  // whole frame, or empty
@@ -86,6 +119,13 @@ class SimController {
   std::uint64_t Restarts() const;      // restart commands carried out
   std::uint64_t UpdateStarts() const;  // update commands carried out
   std::uint64_t ConnectionsAccepted() const;
+  std::uint64_t Prepares() const;  // settings read preparations answered
+  std::uint64_t Finishes() const;  // settings write finishes answered
+  // Every well-formed request in order of arrival, the latest kRequestLogCapacity of them.
+  std::vector<LoggedRequest> RequestLog() const;
+  void ClearRequestLog();
+  // True from the moment the update command has taken the listener down until it is back.
+  bool RestartingAfterUpdate() const;
 
  private:
   struct Connection {
@@ -101,6 +141,11 @@ class SimController {
 
   void AcceptLoop();
   void ReapFinished();
+  // The controller's restart after an update, on the accept thread; false when stopped.
+  bool RestartAfterUpdate();
+  // A connection that carried out the update waits for the listener to be down before it
+  // closes, so a client that sees the close cannot slip back in.
+  void AwaitRestart();
   void ServeConnection(Connection& connection);
   Decision Decide(const Request& request, std::span<const std::uint8_t> frame);
   bool WaitUnlessStopping(std::chrono::milliseconds delay);
@@ -124,9 +169,12 @@ class SimController {
   std::atomic<bool> running_{false};
   std::atomic<std::uint16_t> port_{0};
   std::list<std::unique_ptr<Connection>> connections_;
-  std::mutex stopMutex_;
+  mutable std::mutex stopMutex_;
   std::condition_variable stopCv_;
-  bool stopping_ = false;  // guarded by stopMutex_
+  bool stopping_ = false;            // guarded by stopMutex_
+  bool restarting_ = false;          // guarded by stopMutex_: the listener is down after an update
+  std::uint64_t listenerDowns_ = 0;  // guarded by stopMutex_: restarts begun
+  std::atomic<bool> restartRequested_{false};
 };
 
 }  // namespace trivane::sim

@@ -10,6 +10,7 @@
 
 #include "link/presets.h"
 #include "sim/fault_mode.h"
+#include "sim/image_kind.h"
 
 namespace trivane::sim {
 
@@ -33,6 +34,17 @@ struct SimOptions {
   // Faults and answer delays in force from the start, by command code.
   std::map<std::uint8_t, FaultMode> faults;
   std::map<std::uint8_t, int> delaysMs;
+
+  // After the update command the controller drops every connection, refuses new ones for
+  // restartMs (0 to 600000) and comes back reporting versionAfterUpdate as its version (the
+  // version unchanged when empty), as a controller does once it has taken new firmware.
+  int restartMs = 3000;
+  std::string versionAfterUpdate;
+
+  // Image files: read by SimController::LoadImages, written by SimController::SaveImages.
+  // Loading goes in ImageKind order, so KVA settings and texts overlay a flash image.
+  std::map<ImageKind, std::string> loadImages;
+  std::map<ImageKind, std::string> saveImages;
 };
 
 }  // namespace trivane::sim

@@ -69,4 +69,11 @@ void WakePipe::Wake() {
   [[maybe_unused]] const ssize_t n = write(write_.Get(), &byte, 1);
 }
 
+void WakePipe::Drain() {
+  if (!read_.Valid()) return;
+  std::uint8_t buf[64];
+  while (read(read_.Get(), buf, sizeof(buf)) > 0) {
+  }
+}
+
 }  // namespace trivane::sim

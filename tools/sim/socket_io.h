@@ -42,6 +42,8 @@ class WakePipe {
   bool Valid() const { return read_.Valid() && write_.Valid(); }
   int ReadFd() const { return read_.Get(); }
   void Wake();
+  // Empties the pipe, so the next wait blocks until the next Wake.
+  void Drain();
 
  private:
   UniqueFd read_;

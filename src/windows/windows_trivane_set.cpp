@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,12 +23,25 @@ namespace {
 constexpr int kPreviewColumns = 80;
 constexpr int kPreviewLines = 30;
 
+// Judged by the glyphs' advances: some monospaced families do not declare themselves fixed-pitch
+// to the font database, and machines without "Courier New" fall back to whatever is there.
+bool IsMonospaced(const QFont& font) {
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'));
+}
+
 QFont PreviewFont() {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
-  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  return font;
+  if (IsMonospaced(font)) return font;
+  for (const char* family :
+       {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Monospace"}) {
+    QFont candidate(QString::fromLatin1(family));
+    candidate.setStyleHint(QFont::Monospace);
+    if (IsMonospaced(candidate)) return candidate;
+  }
+  return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,7 +240,10 @@ TEST_F(WindowFrames, SettingsWindowControls) {
   EXPECT_EQ(window.ComboBox1->currentIndex(), -1);
   EXPECT_FALSE(window.ComboBox1->isEnabled());
   EXPECT_FALSE(window.Memo2->isReadOnly());
-  EXPECT_TRUE(QFontInfo(window.Memo2->font()).fixedPitch());
+  const QFontMetrics preview(window.Memo2->font());
+  EXPECT_EQ(preview.horizontalAdvance(QLatin1Char('i')),
+            preview.horizontalAdvance(QLatin1Char('W')))
+      << "the preview font is not monospaced";
   EXPECT_EQ(window.Timer7->interval(), 100);
   EXPECT_FALSE(window.Timer7->isActive());
 

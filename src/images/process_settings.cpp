@@ -9,8 +9,9 @@
 namespace trivane {
 namespace {
 
-constinit std::u16string gWorkDir;
-constinit TFormatSettings gFormatSettings;
+// Both are constant-initialised, so the capture below never sees them unconstructed.
+std::u16string gWorkDir;
+TFormatSettings gFormatSettings;
 
 // A separator is used only when it is one UTF-16 unit; the locale data is UTF-8 or ASCII.
 bool DecodeSingleChar(const char* text, char16_t& out) {

@@ -13,10 +13,9 @@
 #include "link/comm_task.h"
 #include "link/exm16.h"
 #include "link/presets.h"
-#include "link/tcp_client.h"
-#include "link/utf16.h"
 #include "sim/sim_controller.h"
 #include "status_printer.h"
+#include "support/loopback.h"
 
 namespace trivane {
 namespace {
@@ -49,18 +48,13 @@ std::vector<LoggedRequest> Cat(std::vector<LoggedRequest> a, const std::vector<L
 class EngineSimBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::SimOptions options;
-    options.port = 0;
-    controller_ = std::make_unique<sim::SimController>(options);
-    ASSERT_TRUE(controller_->Start());
+    controller_ = testing::StartSimulator();
+    ASSERT_NE(controller_, nullptr);
   }
   std::uint16_t Port() const { return controller_->Port(); }
 
   std::unique_ptr<sim::SimController> controller_;
-  // Short time-outs keep the silent-controller case quick.
-  TCommTask engine_{[](std::u16string_view host, std::uint16_t port) {
-    return std::make_unique<TcpClient>(Utf16ToUtf8(host), port, 1000, 300);
-  }};
+  TCommTask engine_{testing::QuickTimeouts()};
 };
 
 TEST_F(EngineSimBlocks, KvaSettingsReadPreparesThenHandsOutTheImage) {

@@ -5,52 +5,29 @@
 
 #include <cstring>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "engine_helpers.h"
 #include "link/comm_task.h"
 #include "link/presets.h"
-#include "link/tcp_client.h"
-#include "link/utf16.h"
 #include "sim/sim_controller.h"
 #include "status_printer.h"
+#include "support/loopback.h"
 
 namespace trivane {
 namespace {
 
 using testing::WaitFinal;
 
-constexpr char16_t kHost[] = u"127.0.0.1";
+using testing::ClosedPort;
+using testing::QuickTimeouts;
+using testing::StartSimulator;
 
-// Short time-outs keep the silent-controller cases quick; the policy is the same as in use.
-TCommTask::TransportFactory QuickTimeouts() {
-  return [](std::u16string_view host, std::uint16_t port) {
-    return std::make_unique<TcpClient>(Utf16ToUtf8(host), port, 1000, 300);
-  };
-}
-
-// A loopback port with nothing listening on it.
-std::uint16_t ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+constexpr auto& kHost = testing::kLoopbackHost;
 
 class EngineSim : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::SimOptions options;
-    options.port = 0;
-    controller_ = std::make_unique<sim::SimController>(options);
-    ASSERT_TRUE(controller_->Start());
+    controller_ = StartSimulator();
+    ASSERT_NE(controller_, nullptr);
   }
   std::uint16_t Port() const { return controller_->Port(); }
 
@@ -176,15 +153,14 @@ TEST(EngineNoController, NothingListeningIsATimeOut) {
 
 TEST(EngineNoController, DestroyingTheEngineStopsItsWorkers) {
   sim::SimOptions options;
-  options.port = 0;
   options.faults[0xAA] = sim::FaultMode::NoAnswer;
-  sim::SimController controller(options);
-  ASSERT_TRUE(controller.Start());
+  const auto controller = StartSimulator(options);
+  ASSERT_NE(controller, nullptr);
   const auto start = std::chrono::steady_clock::now();
   {
     TCommTask engine(QuickTimeouts());
-    engine.AddTaskVersion(kHost, controller.Port(), kPresetPassword, true);
-    while (controller.RequestCount(0xAA) == 0) std::this_thread::yield();
+    engine.AddTaskVersion(kHost, controller->Port(), kPresetPassword, true);
+    while (controller->RequestCount(0xAA) == 0) std::this_thread::yield();
   }
   // The worker finished its pass (the 300 ms read) before the engine was gone.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));

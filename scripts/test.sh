@@ -9,6 +9,9 @@ scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+echo "=== fuzz: coder and decoder targets"
+scripts/fuzz.sh
+
 for preset in ci asan; do
   echo "=== ${preset}: configure and build"
   cmake --preset "$preset" >/dev/null

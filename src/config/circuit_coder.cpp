@@ -125,8 +125,8 @@ bool CodeDCircuit(TConfigText& Settings, const TTextPool& Set_Text, std::span<TB
     return CodeFail(ceUnknownSetting);
   }
   return CodeCircuits(Settings, Set_Text,
-                      {cDCircuit, u"temp_D", ceDCircuitNumber, D_CirName, D_CirAlias, D_CirParam,
-                       DCircuitRemap.DCircuitConns, CircuitMax});
+                      {cDCircuit, cDefaultDCircuitName, ceDCircuitNumber, D_CirName, D_CirAlias,
+                       D_CirParam, DCircuitRemap.DCircuitConns, CircuitMax});
 }
 
 bool CodeACircuit(TConfigText& Settings, const TTextPool& Set_Text, std::span<TByteText8> A_CirName,
@@ -135,7 +135,7 @@ bool CodeACircuit(TConfigText& Settings, const TTextPool& Set_Text, std::span<TB
   if (A_CirName.empty() || A_CirAlias.empty()) return CodeFail(ceUnknownSetting);
   return CodeCircuits(Settings, Set_Text,
                       {cACircuit,
-                       u"temp_A",
+                       cDefaultACircuitName,
                        ceACircuitNumber,
                        A_CirName,
                        A_CirAlias,

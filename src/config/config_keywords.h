@@ -38,6 +38,11 @@ inline constexpr std::u16string_view cACircuit = u"\tacirc_";
 inline constexpr std::u16string_view cText = u"\ttext_";
 inline constexpr std::u16string_view cNumer = u"\tnumer_";
 
+// Names the circuit sections give circuits the logic uses and no line names, followed by the
+// circuit's number in two hexadecimal digits.
+inline constexpr std::u16string_view cDefaultDCircuitName = u"temp_D";
+inline constexpr std::u16string_view cDefaultACircuitName = u"temp_A";
+
 // Delimiters inside data lines.
 inline constexpr char16_t cCircuitQuote = u'"';  // circuit of a pin, name of a circuit
 inline constexpr char16_t cOptionQuote = u'\'';  // options of a pin, logic of a circuit

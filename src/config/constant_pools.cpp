@@ -1,6 +1,7 @@
 #include "config/constant_pools.h"
 
 #include <cstddef>
+#include <string>
 
 #include "config/coder_errors.h"
 #include "images/conversions.h"
@@ -12,8 +13,36 @@ namespace {
 // that byte, so any other first byte rules the entry out without escaping it.
 bool FirstByteRulesOut(std::u16string_view Text, std::uint8_t First) {
   const char16_t c = Text.front();
-  const bool plain = c > 0 && c < 0x80 && c != u'\\' && c != u'`';
+  const bool plain = c >= 0x20 && c < 0x80 && c != u'\\' && c != u'`';
   return plain && First != c;
+}
+
+// Text in the form CharNToString writes what it stores. Two spellings of the same bytes are
+// the same text here: a quote character that a configuration line carries escaped where it
+// would clash ("\21", "\22", "\27" for !, " and '), which the decoder then writes so in every
+// place, and a raw control character, which older texts hold where it is now escaped. Without
+// this the entry such a text is stored in would never be found again, and each use would take
+// another entry.
+std::u16string ComparisonForm(std::u16string_view Text) {
+  constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (c == u'\\' && i + 1 < Text.size() && Text[i + 1] == u'\\') {
+      out += u"\\\\";
+      ++i;
+    } else if (c == u'\\' && i + 2 < Text.size() && Text[i + 1] == u'2' &&
+               (Text[i + 2] == u'1' || Text[i + 2] == u'2' || Text[i + 2] == u'7')) {
+      out += Text[i + 2] == u'1' ? u'!' : Text[i + 2] == u'2' ? u'"' : u'\'';
+      i += 2;
+    } else if (c > 0 && c < 0x20) {
+      out += {u'\\', kHex[c >> 4], kHex[c & 0x0F]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -27,10 +56,11 @@ bool CodeConstText(std::u16string_view Text, const TTextPool& Set_Text, std::uin
   StrToArray(Text, &first, 1);
   if (first == 0) return true;
   // Texts are compared in their escaped form, as the configuration text writes them.
+  const std::u16string plain = ComparisonForm(Text);
   for (std::int32_t k = 0; k < Set_Text.TextMax; ++k) {
     const std::uint8_t* entry = Set_Text.Entry(k);
-    if (entry[0] == 0 || FirstByteRulesOut(Text, entry[0])) continue;
-    if (CharNToString(entry, Set_Text.TextSize) == Text) {
+    if (entry[0] == 0 || FirstByteRulesOut(plain, entry[0])) continue;
+    if (CharNToString(entry, Set_Text.TextSize) == plain) {
       Idx = static_cast<std::uint8_t>(k + 1);
       return true;
     }

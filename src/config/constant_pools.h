@@ -13,7 +13,8 @@
 namespace trivane {
 
 // Idx = 0 for the empty text. Otherwise the 1-based index of the entry whose escaped form
-// equals Text, or of the first free entry (first byte 0), which receives Text. No free entry:
+// equals Text (a quote character escaped as "\21", "\22" or "\27" counting as itself), or of
+// the first free entry (first byte 0), which receives Text. No free entry:
 // ceNoConstText. A text longer than an entry is stored cut and will not match itself later.
 bool CodeConstText(std::u16string_view Text, const TTextPool& Set_Text, std::uint8_t& Idx);
 

@@ -158,8 +158,11 @@ bool ScanTimeAndSave(std::u16string& Text, std::size_t Pos, std::span<std::int32
   std::size_t end = Pos;
   for (; end < Text.size(); ++end) {
     const char16_t c = Text[end];
-    if (IsDecNum(c) || c == u'.') {
-      (second ? t2 : t1).push_back(c);
+    std::u16string& time = second ? t2 : t1;
+    // A leading minus carries the negative times that an image can hold, so that they code
+    // back to themselves instead of failing the whole configuration.
+    if (IsDecNum(c) || c == u'.' || (c == u'-' && time.empty())) {
+      time.push_back(c);
     } else if (c == u';' && !second) {
       second = true;
     } else if (second && c != u';') {

@@ -32,8 +32,8 @@ bool CalcACircuit(std::u16string_view Name, TACircuitRemap& Remap, std::uint8_t&
 bool CalcDOption(std::u16string_view Name, std::span<std::int32_t, 16> Param_Cell,
                  std::uint8_t& Option, std::uint8_t& TimeParam);
 
-// Reads "t1;t2" (seconds, "." decimal point) that starts at Pos of Text, removes it, and puts
-// the two times into the time pair (cePinTime, ceNoTimeCell).
+// Reads "t1;t2" (seconds, "." decimal point, each with an optional leading "-") that starts at
+// Pos of Text, removes it, and puts the two times into the time pair (cePinTime, ceNoTimeCell).
 bool ScanTimeAndSave(std::u16string& Text, std::size_t Pos, std::span<std::int32_t, 16> Param_Cell,
                      std::uint8_t& TimeParam);
 

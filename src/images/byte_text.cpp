@@ -7,10 +7,11 @@ namespace {
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-// Bytes that cannot stand for themselves in a configuration text: the escape character, the
-// grave accent that quotes texts there, and everything outside 7-bit ASCII.
+// Bytes that cannot stand for themselves in a configuration text: control bytes, which would
+// break or blur its lines (CR, LF, TAB ...), the grave accent that quotes texts there, and
+// everything outside 7-bit ASCII.
 constexpr bool NeedsHexEscape(std::uint8_t b) {
-  return b == 0x60 || b >= 0x80;
+  return b < 0x20 || b == 0x60 || b >= 0x80;
 }
 
 constexpr std::size_t EscapedWidth(std::uint8_t b) {

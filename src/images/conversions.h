@@ -25,9 +25,10 @@ enum TFracValue : std::uint8_t {
 
 // ---- Escaped byte texts ----
 
-// At most Len bytes from pFirst, up to the first 0 byte. A backslash becomes two backslashes,
-// the grave accent (the configuration text's quote) and every byte from 0x80 become a backslash
-// and two upper-case hexadecimal digits; other bytes become the character of the same code.
+// At most Len bytes from pFirst, up to the first 0 byte. A backslash becomes two backslashes;
+// control bytes (below 0x20), the grave accent (the configuration text's quote) and every byte
+// from 0x80 become a backslash and two upper-case hexadecimal digits; other bytes become the
+// character of the same code. The result never holds a line break.
 std::u16string CharNToString(const std::uint8_t* pFirst, std::int32_t Len);
 
 // Undoes CharNToString into the Len bytes at pDest. Characters above U+00FF keep only their low
@@ -69,8 +70,10 @@ std::u16string IntToFloatStr(std::int32_t Value, TFracValue FracValue, char16_t 
 
 // fvStamp: exactly "HH:MM:SS" from 00:00:00 to 29:59:59; on failure Value holds a partial sum.
 // Other kinds: a decimal number with "." or the locale's decimal separator, an optional sign and
-// an optional exponent, taken through single precision and scaled with ties to even. A rejected
-// text, or a result beyond the 32-bit range, gives false with Value 0.
+// an optional exponent. A number without exponent whose scaled value is a whole number (no more
+// fraction digits than the scale has, zeros aside) is read exactly, so every text IntToFloatStr
+// writes reads back to its value; any other is taken through single precision and scaled with
+// ties to even. A rejected text, or a result beyond the 32-bit range, gives false with Value 0.
 bool StrFloatToInt(std::u16string_view Input, TFracValue FracValue, std::int32_t& Value);
 
 // ---- Lines ----

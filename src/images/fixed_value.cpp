@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "images/conversions.h"
@@ -117,6 +120,38 @@ bool ToSingle(const std::string& text, bool negative, float& result) {
   return true;
 }
 
+constexpr std::size_t FracPlaces(std::uint32_t frac) {
+  return frac == 10000 ? 4 : frac == 100 ? 2 : 0;
+}
+
+// The scaled value of a plain decimal (as NormaliseNumber writes it) whose fraction fits the
+// scale, computed without rounding; nullopt for any other form. Single precision cannot carry
+// every 32-bit value, and a constant, time or number read back from an image must code to the
+// very value it came from. Magnitudes past the 32-bit range saturate just beyond it.
+std::optional<std::int64_t> ExactScaled(std::string_view ascii, bool negative, std::uint32_t frac) {
+  if (ascii.find('e') != std::string_view::npos) return std::nullopt;
+  const std::size_t dot = ascii.find('.');
+  const std::string_view whole = ascii.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? "" : ascii.substr(dot + 1);
+  const std::size_t places = FracPlaces(frac);
+  if (fraction.size() > places) {
+    if (fraction.substr(places).find_first_not_of('0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    fraction = fraction.substr(0, places);
+  }
+  constexpr std::int64_t kBeyond = std::int64_t{1} << 32;
+  std::int64_t value = 0;
+  for (const char c : whole) value = std::min(value * 10 + (c - '0'), kBeyond);
+  value *= frac;
+  std::int64_t part = 0;
+  for (std::size_t i = 0; i < places; ++i) {
+    part = part * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  }
+  value += part;
+  return negative ? -value : value;
+}
+
 // Nearest integer with ties to even, independent of the current floating-point rounding mode.
 long double RoundHalfEven(long double x) {
   const long double lower = std::floor(x);
@@ -183,10 +218,17 @@ bool StrFloatToInt(std::u16string_view Input, TFracValue FracValue, std::int32_t
 
   std::string ascii;
   bool negative = false;
-  float single = 0.0f;
-  if (!NormaliseNumber(text, sep, ascii, negative) || !ToSingle(ascii, negative, single)) {
-    return false;
+  if (!NormaliseNumber(text, sep, ascii, negative)) return false;
+  if (const std::optional<std::int64_t> exact = ExactScaled(ascii, negative, FracOf(FracValue))) {
+    if (*exact < std::numeric_limits<std::int32_t>::min() ||
+        *exact > std::numeric_limits<std::int32_t>::max()) {
+      return false;
+    }
+    Value = static_cast<std::int32_t>(*exact);
+    return true;
   }
+  float single = 0.0f;
+  if (!ToSingle(ascii, negative, single)) return false;
 
   // A single times a scale of at most 10000 is exact in extended precision, so the only
   // rounding is the final one.

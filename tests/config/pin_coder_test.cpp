@@ -124,8 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{u"^1;2;3", cePinTime, 0, 0, 0}, OptionCase{u"^ 1;2", cePinTime, 0, 0, 0},
         OptionCase{u"^1.2.3;1", cePinTime, 0, 0, 0},
         OptionCase{u"^^^^^^^^^^^^^1;1", cePinTime, 0, 0, 0},  // 13 carets
-        OptionCase{u"~~", cePinOption, 0, 0, 0}, OptionCase{u"x", cePinOption, 0, 0, 0},
-        OptionCase{u"M1;1", cePinOption, 0, 0, 0}));
+        // Negative times, as images may hold them, read back; a minus elsewhere does not.
+        OptionCase{u"m-1.5;-0.05", 0, 0xD0, -150, -5}, OptionCase{u"^1-;1", cePinTime, 0, 0, 0},
+        OptionCase{u"^--1;1", cePinTime, 0, 0, 0}, OptionCase{u"~~", cePinOption, 0, 0, 0},
+        OptionCase{u"x", cePinOption, 0, 0, 0}, OptionCase{u"M1;1", cePinOption, 0, 0, 0}));
 
 TEST(TimeConstants, AreSharedAndLimitedTo15) {
   KVBImages b;
@@ -176,6 +178,27 @@ TEST(ConstantPools, TextsAreComparedInTheirEscapedForm) {
   EXPECT_EQ(idx, 1);
   // No stored text is ever shown with a lower-case escape, so that form never matches.
   EXPECT_FALSE(CodeConstText(u"Pump \\e9", image.Set_Text, idx));
+}
+
+// A quote character escaped where a line would clash, and a raw control character of an older
+// text, spell the same bytes as the stored form: the same entry, not one more per use.
+TEST(ConstantPools, TextsMatchAcrossClashEscapesAndRawControlCharacters) {
+  KVAImages a;
+  TLogicImage image = a.Logic();
+  std::uint8_t idx = 0;
+  ASSERT_TRUE(CodeConstText(u"it's!\"", image.Set_Text, idx));
+  EXPECT_EQ(idx, 1);
+  ASSERT_TRUE(CodeConstText(u"it\\27s\\21\\22", image.Set_Text, idx));
+  EXPECT_EQ(idx, 1);
+  ASSERT_TRUE(CodeConstText(u"a\\09b", image.Set_Text, idx));
+  EXPECT_EQ(idx, 2);
+  ASSERT_TRUE(CodeConstText(u"a\tb", image.Set_Text, idx));
+  EXPECT_EQ(idx, 2);
+  // A doubled backslash is no escape.
+  ASSERT_TRUE(CodeConstText(u"\\\\27", image.Set_Text, idx));
+  EXPECT_EQ(idx, 3);
+  ASSERT_TRUE(CodeConstText(u"'", image.Set_Text, idx));
+  EXPECT_EQ(idx, 4);
 }
 
 TEST(ConstantPools, NumbersSkipZeroAndFillTheFirstFreeEntry) {

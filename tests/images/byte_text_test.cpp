@@ -47,7 +47,7 @@ TEST(CharNToString, EveryByteValue) {
     SCOPED_TRACE(b);
     if (b == 0x5C) {
       EXPECT_EQ(text, u"\\\\");
-    } else if (b == 0x60 || b >= 0x80) {
+    } else if (b < 0x20 || b == 0x60 || b >= 0x80) {
       ASSERT_EQ(text.size(), 3u);
       EXPECT_EQ(text[0], u'\\');
       const char16_t hex[] = u"0123456789ABCDEF";
@@ -93,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{u"AB\\E9\\E9", 3, {0x41, 0x42, 0xE9}}, DecodeCase{u"", 3, {0x00, 0xAA, 0xAA}},
         // Characters above U+00FF keep their low byte, with no code-page conversion.
         DecodeCase{u"\u0105\u00E9", 3, {0x05, 0xE9, 0x00}}, DecodeCase{u"Z", 1, {0x5A}}));
+
+// Control bytes are escaped so that a text never breaks or blurs the line it stands on.
+TEST(CharNToString, ControlBytesAreEscaped) {
+  const std::uint8_t bytes[] = {'a', 0x0D, 0x0A, 0x09, 'b', 0x01, 0x1F, 0x7F};
+  EXPECT_EQ(CharNToString(bytes, 8), u"a\\0D\\0A\\09b\\01\\1F\x7F");
+  EXPECT_EQ(Decode(CharNToString(bytes, 8), 8), Bytes(bytes, bytes + 8));
+  // Raw control characters, as older texts may hold them, still read as themselves.
+  EXPECT_EQ(Decode(u"a\r\t", 4), (Bytes{'a', 0x0D, 0x09, 0x00}));
+}
 
 TEST(StrToArray, NonPositiveLenWritesNothing) {
   EXPECT_EQ(Decode(u"ABC", 0), Bytes{});

@@ -105,8 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         InCase{u"3.5", fvDirect, true, 4}, InCase{u"-2147483648", fvDirect, true, kMin},
         // Too small for single precision is 0; too large for 32 bits is refused, not wrapped.
         InCase{u"1e-50", fvAnalog, true, 0}, InCase{u"1e50", fvAnalog, false, 0},
-        InCase{u"2147483647", fvDirect, false, 0},  // 2^31 in single precision
-        InCase{u"300000", fvAnalog, false, 0},
+        InCase{u"300000", fvAnalog, false, 0}, InCase{u"2147483648", fvDirect, false, 0},
+        InCase{u"-21474836.49", fvTime, false, 0},
+        // Plain decimals whose fraction fits the scale are read exactly, past what single
+        // precision carries (it would give 2^31 and refuse the first).
+        InCase{u"2147483647", fvDirect, true, kMax}, InCase{u"16777217", fvDirect, true, 16777217},
+        InCase{u"21474836.47", fvTime, true, kMax}, InCase{u"-21474836.48", fvTime, true, kMin},
+        InCase{u"214748.3647", fvAnalog, true, kMax},
+        InCase{u"12345.6789", fvAnalog, true, 123456789}, InCase{u"1.000", fvDirect, true, 1},
+        InCase{u"0001.50000", fvTime, true, 150},
         // Grammar.
         InCase{u"", fvTime, false, 0}, InCase{u".", fvTime, false, 0},
         InCase{u"-", fvTime, false, 0}, InCase{u"abc", fvTime, false, 0},
@@ -141,11 +148,25 @@ TEST(FixedPointRoundTrip, BoundaryValuesOfEachKind) {
   }
 }
 
-TEST(FixedPointRoundTrip, PlainIntegersBeyondSinglePrecisionAreRounded) {
+// What IntToFloatStr writes is read back exactly over the whole 32-bit range, not only where
+// single precision carries it: images hold such values and must code back unchanged.
+TEST(FixedPointRoundTrip, EveryKindOverTheWholeRange) {
   ASSERT_TRUE(InitFormatSettings("C"));
-  std::int32_t back = 0;
-  ASSERT_TRUE(StrFloatToInt(IntToFloatStr(16777217, fvDirect, u'.', false), fvDirect, back));
-  EXPECT_EQ(back, 16777216);
+  std::uint32_t x = 12345;
+  for (const TFracValue kind : {fvDirect, fvTime, fvAnalog}) {
+    std::vector<std::int32_t> values = {kMin, kMax, kMin + 1, kMax - 1, 16777217, -16777217};
+    for (int i = 0; i < 20000; ++i) {
+      x = x * 1664525u + 1013904223u;  // a fixed sequence covering all magnitudes
+      values.push_back(static_cast<std::int32_t>(x >> (x % 24)));
+      values.push_back(static_cast<std::int32_t>(x));
+    }
+    for (const std::int32_t v : values) {
+      std::int32_t back = 0;
+      const std::u16string text = IntToFloatStr(v, kind, u'.', false);
+      ASSERT_TRUE(StrFloatToInt(text, kind, back)) << v;
+      ASSERT_EQ(back, v) << testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(FixedPointRoundTrip, EveryStampUpToThirtyHours) {

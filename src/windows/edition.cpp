@@ -30,4 +30,11 @@ std::u16string_view EditionName(TEdition edition) {
   return {};
 }
 
+TEdition EditionNamed(std::u16string_view name) {
+  for (const TEdition edition : {TEdition::KVA, TEdition::KVB}) {
+    if (name == EditionName(edition)) return edition;
+  }
+  return TEdition::None;
+}
+
 }  // namespace trivane

@@ -15,4 +15,7 @@ TEdition EditionOf(const TTrivaneVersion& version);
 // The item text of the target-edition combo box; empty for None.
 std::u16string_view EditionName(TEdition edition);
 
+// The edition whose combo box item text is `name`; None for any other text.
+TEdition EditionNamed(std::u16string_view name);
+
 }  // namespace trivane

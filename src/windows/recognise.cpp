@@ -4,8 +4,16 @@
 
 namespace trivane {
 
+std::u16string FirmwareVersion(const TTrivaneVersion& version) {
+  return CharNToString(version.Version, sizeof version.Version);
+}
+
+char16_t BoardLetter(const TTrivaneVersion& version) {
+  return static_cast<char16_t>(version.PCB[0]);
+}
+
 std::u16string VersionAndRealization(const TTrivaneVersion& version) {
-  return CharNToString(version.Version, sizeof version.Version) + u" " +
+  return FirmwareVersion(version) + u" " +
          CharNToString(version.Realization, sizeof version.Realization);
 }
 

@@ -13,6 +13,12 @@ inline constexpr std::u16string_view kMsgReadingVersion = u"Odczyt numeru wersji
 inline constexpr std::u16string_view kMsgVersionOk = u"Wersja OK.";
 inline constexpr std::u16string_view kMsgUnknownEdition = u"Błąd: nierozpoznana wersja trivane-a.";
 
+// The 6-character firmware version, e.g. "V4.1.0".
+std::u16string FirmwareVersion(const TTrivaneVersion& version);
+
+// The board letter of the identification record.
+char16_t BoardLetter(const TTrivaneVersion& version);
+
 // The firmware version, a space and the 8-character realization, e.g. "V4.1.0 KVAC".
 std::u16string VersionAndRealization(const TTrivaneVersion& version);
 

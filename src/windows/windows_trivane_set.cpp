@@ -12,9 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "windows/qt_text.h"
-#include "windows/recognise.h"
+#include <utility>
 
 namespace trivane {
 namespace {
@@ -22,6 +20,8 @@ namespace {
 // Roughly 80 columns by 30 lines of the monospaced preview.
 constexpr int kPreviewColumns = 80;
 constexpr int kPreviewLines = 30;
+// Every line of a section begins with a TAB; at four columns the text stays within the preview.
+constexpr int kPreviewTabColumns = 4;
 
 // Judged by the glyphs' advances: some monospaced families do not declare themselves fixed-pitch
 // to the font database, and machines without "Courier New" fall back to whatever is there.
@@ -48,7 +48,8 @@ QFont PreviewFont() {
 
 TfmWindows_Trivane_Set::TfmWindows_Trivane_Set(const TToolContext& context, QWidget* parent)
     : TToolWindowBase(QStringLiteral("Ustawienia trivane-a"), context, kInitialProgressMaximum,
-                      parent) {
+                      parent),
+      Images(std::make_unique<TSettingsImages>()) {
   setObjectName(QStringLiteral("TfmWindows_Trivane_Set"));
 
   // Left column top to bottom: connection group, settings group, status; then the preview side.
@@ -100,6 +101,7 @@ TfmWindows_Trivane_Set::TfmWindows_Trivane_Set(const TToolContext& context, QWid
   Memo2->setFont(PreviewFont());
   Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
   const QFontMetrics metrics(Memo2->font());
+  Memo2->setTabStopDistance(metrics.horizontalAdvance(QLatin1Char(' ')) * kPreviewTabColumns);
   Memo2->setMinimumSize(metrics.horizontalAdvance(QLatin1Char('M')) * kPreviewColumns,
                         metrics.lineSpacing() * kPreviewLines);
   previewLabel->setBuddy(Memo2);
@@ -125,9 +127,44 @@ TfmWindows_Trivane_Set::TfmWindows_Trivane_Set(const TToolContext& context, QWid
   SetTabOrder({Edit1, Edit2, Edit3, Button10, Button11, Button8, Button1, CheckBox1, Button3,
                Button6, Button7, Memo2, Button4, Button5, Button2, Button9});
 
+  Timer1 = MakeTimer("Timer1");
+  Timer2 = MakeTimer("Timer2");
+  Timer3 = MakeTimer("Timer3");
+  Timer4 = MakeTimer("Timer4");
+  Timer5 = MakeTimer("Timer5");
   Timer7 = MakeTimer("Timer7");
-  connect(Button8, &QPushButton::clicked, this, &TfmWindows_Trivane_Set::Button8Click);
-  connect(Timer7, &QTimer::timeout, this, &TfmWindows_Trivane_Set::Timer7Timer);
+  Timer8 = MakeTimer("Timer8");
+  Timer9 = MakeTimer("Timer9");
+  ConnectHandlers();
+}
+
+TfmWindows_Trivane_Set::~TfmWindows_Trivane_Set() = default;
+
+void TfmWindows_Trivane_Set::ConnectHandlers() {
+  using W = TfmWindows_Trivane_Set;
+  const std::pair<QPushButton*, void (W::*)()> buttons[] = {
+      {Button1, &W::Button1Click},   {Button2, &W::Button2Click},  {Button3, &W::Button3Click},
+      {Button4, &W::Button4Click},   {Button5, &W::Button5Click},  {Button6, &W::Button6Click},
+      {Button7, &W::Button7Click},   {Button8, &W::Button8Click},  {Button9, &W::Button9Click},
+      {Button10, &W::Button10Click}, {Button11, &W::Button11Click}};
+  for (const auto& [button, handler] : buttons)
+    connect(button, &QPushButton::clicked, this, handler);
+  const std::pair<QTimer*, void (W::*)()> timers[] = {
+      {Timer1, &W::Timer1Timer}, {Timer2, &W::Timer2Timer}, {Timer3, &W::Timer3Timer},
+      {Timer4, &W::Timer4Timer}, {Timer5, &W::Timer5Timer}, {Timer7, &W::Timer7Timer},
+      {Timer8, &W::Timer8Timer}, {Timer9, &W::Timer9Timer}};
+  for (const auto& [timer, handler] : timers) connect(timer, &QTimer::timeout, this, handler);
+}
+
+void TfmWindows_Trivane_Set::showEvent(QShowEvent* event) {
+  TToolWindowBase::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Button9Click();
+}
+
+TEdition TfmWindows_Trivane_Set::TargetEdition() const {
+  return EditionNamed(ComboBox1->currentText().toStdU16String());
 }
 
 QPushButton* TfmWindows_Trivane_Set::MakeButton(const char* name, const QString& text, int tag) {
@@ -138,26 +175,6 @@ QPushButton* TfmWindows_Trivane_Set::MakeButton(const char* name, const QString&
   button->setEnabled(tag == 1);
   AddControl(button, TEnableRule::ByTag);
   return button;
-}
-
-void TfmWindows_Trivane_Set::Button8Click() {
-  StartStep(Timer7, kMsgReadingVersion, [](TCommTask& engine, const TConnection& c) {
-    return engine.AddTaskVersion(c.Host, c.Port, c.Pass, c.Keep);
-  });
-}
-
-void TfmWindows_Trivane_Set::Timer7Timer() {
-  if (!PollStep(Timer7, TStepSpec{TStepKind::Read}, ResultBytes(TrivaneVersion))) return;
-  const TRecognition recognition = Recognise(TrivaneVersion);
-  for (const std::u16string& message : recognition.Messages) ShowInfo(message);
-  if (recognition.Edition == TEdition::None) {
-    ComboBox1->setCurrentIndex(-1);
-  } else {
-    const std::u16string_view name = EditionName(recognition.Edition);
-    ComboBox1->setCurrentIndex(ComboBox1->findText(ToQString(name)));
-    for (QPushButton* b : {Button4, Button5, Button2}) SetTag(b, 1);
-  }
-  Controls_Enable();
 }
 
 }  // namespace trivane

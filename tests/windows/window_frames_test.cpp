@@ -254,6 +254,16 @@ TEST_F(WindowFrames, SettingsWindowControls) {
   EXPECT_TRUE(groups.contains(QStringLiteral("Status")));
 }
 
+// A 1920 x 1080 screen at 150 % scaling offers 1280 x 720 logical pixels, less a task bar; the
+// window's logical size does not change with the scaling, so this holds at 100 % as well.
+TEST_F(WindowFrames, SettingsWindowFitsA1080pScreenAt150Percent) {
+  TfmWindows_Trivane_Set window(context_);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_LE(window.width(), 1280) << window.width() << " x " << window.height();
+  EXPECT_LE(window.height(), 680) << window.width() << " x " << window.height();
+}
+
 TEST_F(WindowFrames, LongStatusMessageDoesNotResizeTheWindow) {
   TfmWindows_Trivane_Set window(context_);
   window.show();

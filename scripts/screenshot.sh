@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Regenerates docs/settings-window.png: the device settings window after reading the demo
+# configuration from the bundled simulator, drawn on a virtual X display. Installs what is
+# missing and builds first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+missing=()
+for p in xvfb xauth; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "${TRIVANE_JOBS:-$(nproc)}" \
+  --target trivane-sim trivane-demo-images trivane-settings-shot
+
+port="${TRIVANE_SHOT_PORT:-17080}"
+source scripts/demo_simulator.sh
+start_demo_simulator build/dev "$port"
+
+mkdir -p docs
+TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+  build/dev/tools/demo/trivane-settings-shot docs/settings-window.png

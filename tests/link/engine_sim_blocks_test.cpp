@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine_helpers.h"
@@ -79,6 +81,28 @@ TEST_F(EngineSimBlocks, KvbSettingsWriteEndsWithAFinish) {
   EXPECT_EQ(controller_->KVBConfigImage(), image);
   EXPECT_EQ(controller_->Finishes(), 1u);
   EXPECT_EQ(controller_->RequestLog(), Cat(Pages(0xA7, 0, 256), {{0xAC, 0, -1}}));
+}
+
+TEST_F(EngineSimBlocks, KeepAliveOffConnectsForEveryStep) {
+  const auto id = engine_.AddTaskConfKVASettRead(kHost, Port(), kPresetPassword, false);
+  ASSERT_EQ(WaitFinal(engine_, id, {}, kTransferLimit), STATRESOK);
+  EXPECT_EQ(controller_->ConnectionsAccepted(), 33u);  // the preparation and 32 pages
+}
+
+TEST_F(EngineSimBlocks, ShortCommandGoesOutBetweenTwoPages) {
+  const auto read = engine_.AddTaskConfKVBVarsRead(kHost, Port(), kPresetPassword, true);
+  while (controller_->RequestCount(0xA8) < 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto set = engine_.AddTaskSterVar(kHost, Port(), kPresetPassword, 7, 70, true);
+  EXPECT_EQ(WaitFinal(engine_, set), STATRESOK);
+  ASSERT_EQ(WaitFinal(engine_, read, {}, kTransferLimit), STATRESOK);
+  const auto log = controller_->RequestLog();
+  const auto at =
+      std::find_if(log.begin(), log.end(), [](const auto& r) { return r.code == 0x14; });
+  ASSERT_NE(at, log.end());
+  EXPECT_GT(at - log.begin(), 4);
+  EXPECT_LT(at - log.begin(), 65);  // pages still followed it
+  EXPECT_EQ(controller_->NumberVariable(7), 70);
 }
 
 // The flash write goes through the same page command and address space as the KVA texts; its

@@ -49,7 +49,7 @@ class SimImageFiles : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST(SimImageSpec, ParsesKindAndFile) {
+TEST(SimImageSetting, ParsesKindAndFile) {
   const struct {
     std::string_view text;
     std::optional<std::pair<ImageKind, std::string>> expected;
@@ -67,7 +67,7 @@ TEST(SimImageSpec, ParsesKindAndFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(ParseImageSpec(c.text), c.expected);
+    EXPECT_EQ(ParseImageSetting(c.text), c.expected);
   }
   for (const ImageKind kind : kAllImageKinds) {
     EXPECT_EQ(ParseImageKind(ImageKindName(kind)), kind);

@@ -13,7 +13,7 @@
 namespace trivane::sim {
 namespace {
 
-TEST(SimFaultSpec, ParsesCodeAndMode) {
+TEST(SimFaultSetting, ParsesCodeAndMode) {
   const struct {
     std::string_view text;
     std::optional<std::pair<std::uint8_t, FaultMode>> expected;
@@ -35,23 +35,23 @@ TEST(SimFaultSpec, ParsesCodeAndMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(ParseFaultSpec(c.text), c.expected);
+    EXPECT_EQ(ParseFaultSetting(c.text), c.expected);
   }
 }
 
-TEST(SimFaultSpec, EveryModeNameReadsBack) {
+TEST(SimFaultSetting, EveryModeNameReadsBack) {
   for (const FaultMode mode : kAllFaultModes) {
     EXPECT_EQ(ParseFaultMode(FaultModeName(mode)), mode) << FaultModeName(mode);
   }
 }
 
-TEST(SimDelaySpec, ParsesCodeAndMilliseconds) {
-  EXPECT_EQ(ParseDelaySpec("0x16=250"), (std::pair{std::uint8_t{0x16}, 250}));
-  EXPECT_EQ(ParseDelaySpec("170=0"), (std::pair{std::uint8_t{170}, 0}));
-  EXPECT_EQ(ParseDelaySpec("0x16=-5"), std::nullopt);
-  EXPECT_EQ(ParseDelaySpec("0x16=600001"), std::nullopt);
-  EXPECT_EQ(ParseDelaySpec("0x16=99999999999"), std::nullopt);
-  EXPECT_EQ(ParseDelaySpec("0x16=1s"), std::nullopt);
+TEST(SimDelaySetting, ParsesCodeAndMilliseconds) {
+  EXPECT_EQ(ParseDelaySetting("0x16=250"), (std::pair{std::uint8_t{0x16}, 250}));
+  EXPECT_EQ(ParseDelaySetting("170=0"), (std::pair{std::uint8_t{170}, 0}));
+  EXPECT_EQ(ParseDelaySetting("0x16=-5"), std::nullopt);
+  EXPECT_EQ(ParseDelaySetting("0x16=600001"), std::nullopt);
+  EXPECT_EQ(ParseDelaySetting("0x16=99999999999"), std::nullopt);
+  EXPECT_EQ(ParseDelaySetting("0x16=1s"), std::nullopt);
 }
 
 TEST(SimIdentity, FieldsAreByteTextsOfTheirWidth) {

@@ -70,8 +70,8 @@ std::optional<std::uint8_t> ParseCommandCode(std::string_view text) {
   return static_cast<std::uint8_t>(*value);
 }
 
-std::optional<std::pair<std::uint8_t, FaultMode>> ParseFaultSpec(std::string_view spec) {
-  const auto parts = SplitAtEquals(spec);
+std::optional<std::pair<std::uint8_t, FaultMode>> ParseFaultSetting(std::string_view setting) {
+  const auto parts = SplitAtEquals(setting);
   if (!parts) return std::nullopt;
   const auto code = ParseCommandCode(parts->first);
   const auto mode = ParseFaultMode(parts->second);
@@ -79,8 +79,8 @@ std::optional<std::pair<std::uint8_t, FaultMode>> ParseFaultSpec(std::string_vie
   return std::pair{*code, *mode};
 }
 
-std::optional<std::pair<std::uint8_t, int>> ParseDelaySpec(std::string_view spec) {
-  const auto parts = SplitAtEquals(spec);
+std::optional<std::pair<std::uint8_t, int>> ParseDelaySetting(std::string_view setting) {
+  const auto parts = SplitAtEquals(setting);
   if (!parts) return std::nullopt;
   const auto code = ParseCommandCode(parts->first);
   const auto ms = ParseWhole<int>(parts->second, 10);

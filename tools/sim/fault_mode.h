@@ -40,9 +40,9 @@ std::optional<FaultMode> ParseFaultMode(std::string_view name);
 std::optional<std::uint8_t> ParseCommandCode(std::string_view text);
 
 // "CODE=MODE", e.g. "0xAA=no-answer".
-std::optional<std::pair<std::uint8_t, FaultMode>> ParseFaultSpec(std::string_view spec);
+std::optional<std::pair<std::uint8_t, FaultMode>> ParseFaultSetting(std::string_view setting);
 
 // "CODE=MS", e.g. "0x16=250"; the delay is 0 to 600000 ms.
-std::optional<std::pair<std::uint8_t, int>> ParseDelaySpec(std::string_view spec);
+std::optional<std::pair<std::uint8_t, int>> ParseDelaySetting(std::string_view setting);
 
 }  // namespace trivane::sim

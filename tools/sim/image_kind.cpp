@@ -44,12 +44,12 @@ std::optional<ImageKind> ParseImageKind(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::pair<ImageKind, std::string>> ParseImageSpec(std::string_view spec) {
-  const auto eq = spec.find('=');
-  if (eq == std::string_view::npos || eq + 1 == spec.size()) return std::nullopt;
-  const auto kind = ParseImageKind(spec.substr(0, eq));
+std::optional<std::pair<ImageKind, std::string>> ParseImageSetting(std::string_view setting) {
+  const auto eq = setting.find('=');
+  if (eq == std::string_view::npos || eq + 1 == setting.size()) return std::nullopt;
+  const auto kind = ParseImageKind(setting.substr(0, eq));
   if (!kind) return std::nullopt;
-  return std::pair{*kind, std::string(spec.substr(eq + 1))};
+  return std::pair{*kind, std::string(setting.substr(eq + 1))};
 }
 
 }  // namespace trivane::sim

@@ -34,6 +34,6 @@ std::string_view ImageKindName(ImageKind kind);
 std::optional<ImageKind> ParseImageKind(std::string_view name);
 
 // "KIND=FILE", e.g. "kva-config=backup.tvc"; the file name may not be empty.
-std::optional<std::pair<ImageKind, std::string>> ParseImageSpec(std::string_view spec);
+std::optional<std::pair<ImageKind, std::string>> ParseImageSetting(std::string_view setting);
 
 }  // namespace trivane::sim

@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
   std::string password = trivane::Utf16ToUtf8(trivane::kPresetPassword);
   std::string pcb(1, options.pcb);
   std::string switchLetter(1, options.switchLetter);
-  std::vector<std::string> faultSpecs;
-  std::vector<std::string> delaySpecs;
-  std::vector<std::string> loadSpecs;
-  std::vector<std::string> saveSpecs;
+  std::vector<std::string> faultSettings;
+  std::vector<std::string> delaySettings;
+  std::vector<std::string> loadSettings;
+  std::vector<std::string> saveSettings;
   bool allowRemote = false;
 
   CLI::App app{"Simulated Trivane controller answering its commands over TCP."};
@@ -52,21 +52,21 @@ int main(int argc, char** argv) {
   app.add_option("--serial", options.serial, "Serial number (8 characters at most)")
       ->capture_default_str();
   app.add_option("--langue", options.langue, "Language code (2 characters)")->capture_default_str();
-  app.add_option("--fault", faultSpecs,
+  app.add_option("--fault", faultSettings,
                  "CODE=MODE, repeatable; CODE is 0x.. or decimal; MODE is one of none, "
                  "no-answer, close, truncated, wrong-length, wrong-signature, wrong-code, "
                  "refuse, ack-param2, wrong-echo, wrong-crc");
-  app.add_option("--delay", delaySpecs, "CODE=MS, repeatable: answer that command after MS ms");
+  app.add_option("--delay", delaySettings, "CODE=MS, repeatable: answer that command after MS ms");
   app.add_option("--restart-ms", options.restartMs,
                  "After the update command, refuse connections for this many ms (0 to 600000)")
       ->capture_default_str();
   app.add_option("--version-after-update", options.versionAfterUpdate,
                  "Firmware version reported once back from an update (default: unchanged)");
-  app.add_option("--load", loadSpecs,
+  app.add_option("--load", loadSettings,
                  "KIND=FILE, repeatable: start with the image from FILE, which must hold exactly "
                  "its size; KIND is flash (524288), kva-config (8192), kva-text (32768), "
                  "kvb-config (65536) or kvb-vars (16640)");
-  app.add_option("--save", saveSpecs,
+  app.add_option("--save", saveSettings,
                  "KIND=FILE, repeatable: write the image to FILE when stopped");
   app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
   CLI11_PARSE(app, argc, argv);
@@ -82,30 +82,30 @@ int main(int argc, char** argv) {
   options.pcb = pcb[0];
   options.switchLetter = switchLetter[0];
   options.password = trivane::Utf8ToUtf16(password);
-  for (const auto& spec : faultSpecs) {
-    const auto parsed = trivane::sim::ParseFaultSpec(spec);
+  for (const auto& setting : faultSettings) {
+    const auto parsed = trivane::sim::ParseFaultSetting(setting);
     if (!parsed) {
       std::fprintf(stderr, "trivane-sim: bad --fault '%s' (want e.g. 0xAA=no-answer)\n",
-                   spec.c_str());
+                   setting.c_str());
       return 1;
     }
     options.faults[parsed->first] = parsed->second;
   }
-  for (const auto& spec : delaySpecs) {
-    const auto parsed = trivane::sim::ParseDelaySpec(spec);
+  for (const auto& setting : delaySettings) {
+    const auto parsed = trivane::sim::ParseDelaySetting(setting);
     if (!parsed) {
-      std::fprintf(stderr, "trivane-sim: bad --delay '%s' (want e.g. 0x16=250)\n", spec.c_str());
+      std::fprintf(stderr, "trivane-sim: bad --delay '%s' (want e.g. 0x16=250)\n", setting.c_str());
       return 1;
     }
     options.delaysMs[parsed->first] = parsed->second;
   }
-  for (const auto& [specs, files] :
-       {std::pair{&loadSpecs, &options.loadImages}, std::pair{&saveSpecs, &options.saveImages}}) {
-    for (const auto& spec : *specs) {
-      const auto parsed = trivane::sim::ParseImageSpec(spec);
+  for (const auto& [settings, files] : {std::pair{&loadSettings, &options.loadImages},
+                                        std::pair{&saveSettings, &options.saveImages}}) {
+    for (const auto& setting : *settings) {
+      const auto parsed = trivane::sim::ParseImageSetting(setting);
       if (!parsed) {
         std::fprintf(stderr, "trivane-sim: bad image '%s' (want e.g. kva-config=backup.tvc)\n",
-                     spec.c_str());
+                     setting.c_str());
         return 1;
       }
       (*files)[parsed->first] = parsed->second;

@@ -15,17 +15,12 @@
 #include <QTimer>
 #include <memory>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "link/frame.h"
-#include "link/tcp_client.h"
-#include "link/utf16.h"
 #include "offscreen_app.h"
 #include "qstring_printer.h"
 #include "scripted_dialogs.h"
 #include "sim/sim_controller.h"
+#include "support/loopback.h"
 #include "windows/windows_trivane_set.h"
 
 namespace trivane {
@@ -37,25 +32,8 @@ constexpr std::chrono::milliseconds kAnswerDelay{100};
 // Far above the step's real duration (milliseconds), far below the test time-out.
 constexpr int kStepWaitMs = 5000;
 
-// Short time-outs keep the silent-controller case quick; the connection policy is unchanged.
-TCommTask::TransportFactory QuickTimeouts() {
-  return [](std::u16string_view host, std::uint16_t port) {
-    return std::make_unique<TcpClient>(Utf16ToUtf8(host), port, 1000, 300);
-  };
-}
-
-// A loopback port with nothing listening on it: connecting is refused at once.
-std::uint16_t ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+using testing::ClosedPort;
+using testing::QuickTimeouts;
 
 class RecogniseWorkflow : public ::testing::Test {
  protected:

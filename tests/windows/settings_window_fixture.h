@@ -28,12 +28,11 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "link/tcp_client.h"
-#include "link/utf16.h"
 #include "offscreen_app.h"
 #include "qstring_printer.h"
 #include "scripted_dialogs.h"
 #include "sim/sim_controller.h"
+#include "support/loopback.h"
 #include "windows/qt_text.h"
 #include "windows/settings_coding.h"
 #include "windows/settings_transfer.h"
@@ -107,10 +106,7 @@ class SettingsWindowTest : public ::testing::Test {
   void OpenWindow() {
     TToolContext context;
     context.Dialogs = &dialogs_;
-    // Short time-outs keep the unanswered cases quick; the connection policy is unchanged.
-    context.Transport = [](std::u16string_view host, std::uint16_t port) {
-      return std::make_unique<TcpClient>(Utf16ToUtf8(host), port, 1000, 300);
-    };
+    context.Transport = testing::QuickTimeouts();
     context.Presets = TConnectionPresets{u"127.0.0.1", std::u16string(), u"1234"};
     const std::string port = std::to_string(controller_ ? controller_->Port() : 7);
     context.Presets.Port.assign(port.begin(), port.end());

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "link/utf16.h"
+
 namespace trivane {
 namespace {
 
@@ -15,22 +17,11 @@ TFormatSettings gFormatSettings;
 
 // A separator is used only when it is one UTF-16 unit; the locale data is UTF-8 or ASCII.
 bool DecodeSingleChar(const char* text, char16_t& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s == nullptr || s[0] == 0) return false;
-  if (s[0] < 0x80) {
-    if (s[1] != 0) return false;
-    out = s[0];
-    return true;
-  }
-  if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80 && s[2] == 0) {
-    out = static_cast<char16_t>(((s[0] & 0x1F) << 6) | (s[1] & 0x3F));
-    return out >= 0x80;
-  }
-  if ((s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && s[3] == 0) {
-    out = static_cast<char16_t>(((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-    return out >= 0x800 && (out < 0xD800 || out > 0xDFFF);
-  }
-  return false;
+  if (text == nullptr) return false;
+  const std::u16string decoded = Utf8ToUtf16(text);
+  if (decoded.size() != 1 || decoded[0] == u'\uFFFD') return false;
+  out = decoded[0];
+  return true;
 }
 
 std::u16string CaptureWorkDir() {

@@ -1,9 +1,7 @@
 #include "images/text_file.h"
 
-#include <iconv.h>
-
+#include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "link/utf16.h"
 
@@ -13,38 +11,66 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// The code page as a table, taken once from the C library's converter. The five bytes the code
-// page leaves undefined map to the character of the same number, as the systems that write
-// these files do, so every byte reads back as it was.
-struct CodePage1250 {
-  std::array<char16_t, 256> toUnicode{};
-  std::unordered_map<char16_t, std::uint8_t> fromUnicode;
-
-  CodePage1250() {
-    for (int b = 0; b < 256; ++b) toUnicode[b] = static_cast<char16_t>(b);
-    iconv_t cd = iconv_open("UTF-16LE", "CP1250");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-      for (int b = 0x80; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        unsigned char out[4] = {};
-        char* inPtr = &in;
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t inLeft = 1, outLeft = sizeof(out);
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-            outLeft == 2) {
-          toUnicode[b] = static_cast<char16_t>(out[0] | (out[1] << 8));
-        }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      }
-      iconv_close(cd);
-    }
-    for (int b = 0; b < 256; ++b) fromUnicode.emplace(toUnicode[b], static_cast<std::uint8_t>(b));
-  }
+// Windows-1250 above ASCII: byte 0x80 + i is the character kUpperHalf[i]. The five bytes the code
+// page leaves undefined (0x81, 0x83, 0x88, 0x90, 0x98) stand for the character of the same
+// number, as the systems that write these files read them, so every byte reads back as it was.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
-const CodePage1250& Table() {
-  static const CodePage1250 table;
-  return table;
+struct UpperByte {
+  char16_t character;
+  std::uint8_t byte;
+};
+
+// The same 128 pairs ordered by character, for encoding by binary search.
+constexpr std::array<UpperByte, 128> SortByCharacter() {
+  std::array<UpperByte, 128> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {kUpperHalf[i], static_cast<std::uint8_t>(0x80 + i)};
+  }
+  std::sort(pairs.begin(), pairs.end(),
+            [](UpperByte a, UpperByte b) { return a.character < b.character; });
+  return pairs;
+}
+
+constexpr std::array<UpperByte, 128> kUpperByCharacter = SortByCharacter();
+
+// Two bytes for one character would make encoding ambiguous, and a character below 0x80 would
+// shadow ASCII.
+static_assert(std::adjacent_find(kUpperByCharacter.begin(), kUpperByCharacter.end(),
+                                 [](UpperByte a, UpperByte b) {
+                                   return a.character == b.character;
+                                 }) == kUpperByCharacter.end());
+static_assert(kUpperByCharacter.front().character >= 0x80);
+
+char16_t CharacterOf(std::uint8_t byte) {
+  return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
+}
+
+// Empty when Windows-1250 has no byte for `c`.
+std::optional<std::uint8_t> ByteOf(char16_t c) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  const auto found =
+      std::lower_bound(kUpperByCharacter.begin(), kUpperByCharacter.end(), c,
+                       [](UpperByte pair, char16_t key) { return pair.character < key; });
+  if (found == kUpperByCharacter.end() || found->character != c) return std::nullopt;
+  return found->byte;
 }
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> bom) {
@@ -85,9 +111,8 @@ TDecodedText DecodeTextFile(std::span<const std::uint8_t> bytes) {
   if (StartsWith(bytes, {0xFE, 0xFF})) {
     return {DecodeUtf16(bytes.subspan(2), true), TTextEncoding::Utf16BeBom};
   }
-  const auto& table = Table();
   std::u16string text(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = table.toUnicode[bytes[i]];
+  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = CharacterOf(bytes[i]);
   return {std::move(text), TTextEncoding::Ansi1250};
 }
 
@@ -112,12 +137,11 @@ std::optional<std::vector<std::uint8_t>> EncodeTextFile(std::u16string_view text
     case TTextEncoding::Ansi1250:
       break;
   }
-  const auto& table = Table();
   out.reserve(text.size());
   for (char16_t c : text) {
-    const auto found = table.fromUnicode.find(c);
-    if (found == table.fromUnicode.end()) return std::nullopt;
-    out.push_back(found->second);
+    const auto byte = ByteOf(c);
+    if (!byte) return std::nullopt;
+    out.push_back(*byte);
   }
   return out;
 }

@@ -1,10 +1,13 @@
 #include "link/comm_task.h"
 
+#include <limits>
+
 namespace trivane {
 
 TCommTask::TCommTask() = default;
 
-TCommTask::TCommTask(TransportFactory factory) : factory_(std::move(factory)) {}
+TCommTask::TCommTask(TransportFactory factory, ThreadStarter starter)
+    : factory_(std::move(factory)), starter_(std::move(starter)) {}
 
 TCommTask::~TCommTask() {
   // Every worker is asked first, so workers blocked in different reads wind down together;
@@ -20,8 +23,29 @@ TCommThread& TCommTask::FindThread(std::u16string_view Host, std::uint16_t Port)
   }
   std::unique_ptr<Transport> transport = factory_ ? factory_(Host, Port) : nullptr;
   CommThreads.push_back(
-      std::make_unique<TCommThread>(std::u16string(Host), Port, std::move(transport)));
+      std::make_unique<TCommThread>(std::u16string(Host), Port, std::move(transport), starter_));
   return *CommThreads.back();
+}
+
+// A panel server queues a task every few milliseconds for months, so the counter does reach its
+// end. It then starts again at 1 (0 and negative numbers are never handed out), and skips every
+// identifier that a slot still holds, so that a poll can never find two tasks under one
+// identifier. No other thread can make a slot hold an identifier (only queueing does, on this
+// thread), so the check cannot go stale before the identifier is used. (Every identifier held at
+// once would take more memory than any machine has, so the search ends.)
+std::int32_t TCommTask::NextId() {
+  for (;;) {
+    const std::int32_t id = Id;
+    Id = id == std::numeric_limits<std::int32_t>::max() ? 1 : id + 1;
+    if (!IsIdHeld(id)) return id;
+  }
+}
+
+bool TCommTask::IsIdHeld(std::int32_t id) const {
+  for (const auto& worker : CommThreads) {
+    if (worker->HoldsTask(id)) return true;
+  }
+  return false;
 }
 
 TStatus TCommTask::GetTaskStatus(std::int32_t Id, const TaskResultRefs& refs) {

@@ -11,9 +11,10 @@
 
 namespace trivane {
 
-// The task engine as a window or the panel server owns it: hands out task identifiers (1, 2, ...,
-// never reused), keeps one worker per distinct host text and port, and forwards queueing and
-// polling. Not thread-safe: only its owner's thread uses it. Nothing here blocks on the network.
+// The task engine as a window or the panel server owns it: hands out task identifiers (1, 2, ...;
+// after the largest 32-bit one they start again at 1, skipping any still held by a task), keeps
+// one worker per distinct host text and port, and forwards queueing and polling. Not
+// thread-safe: only its owner's thread uses it. Nothing here blocks on the network or throws.
 class TCommTask {
  public:
   // Makes the transport for a new worker; the default is a TCP client for host and port.
@@ -21,7 +22,7 @@ class TCommTask {
       std::function<std::unique_ptr<Transport>(std::u16string_view Host, std::uint16_t Port)>;
 
   TCommTask();
-  explicit TCommTask(TransportFactory factory);
+  explicit TCommTask(TransportFactory factory, ThreadStarter starter = {});
   // Stops every worker in order of creation and waits for each; queued tasks are abandoned.
   ~TCommTask();
   TCommTask(const TCommTask&) = delete;
@@ -29,6 +30,10 @@ class TCommTask {
 
   TCommThread& FindThread(std::u16string_view Host, std::uint16_t Port);
   std::size_t WorkerCount() const { return CommThreads.size(); }
+
+  // The identifier the next queueing operation tries first (below 1 counts as 1); for tests
+  // that need the counter near its end without queueing two billion tasks.
+  void SetNextId(std::int32_t next) { Id = next < 1 ? 1 : next; }
 
   std::int32_t AddTaskSterDigiCirc(std::u16string_view Host, std::uint16_t Port,
                                    std::u16string_view Pass, std::u16string_view Circ,
@@ -102,10 +107,12 @@ class TCommTask {
   TStatus GetTaskStatus(std::int32_t Id, const TaskResultRefs& refs = {});
 
  private:
-  std::int32_t NextId() { return Id++; }
+  std::int32_t NextId();
+  bool IsIdHeld(std::int32_t id) const;
 
   std::int32_t Id = 1;
   TransportFactory factory_;
+  ThreadStarter starter_;
   std::vector<std::unique_ptr<TCommThread>> CommThreads;
 };
 

@@ -81,12 +81,14 @@ void FillCircuit(T& slot, std::u16string_view circ) {
 }  // namespace
 
 TCommThread::TCommThread(std::u16string Host, std::uint16_t Port,
-                         std::unique_ptr<Transport> transport)
+                         std::unique_ptr<Transport> transport, ThreadStarter starter)
     : host_(std::move(Host)),
       port_(Port),
       IdTCPClient(transport ? std::move(transport)
                             : std::make_unique<TcpClient>(Utf16ToUtf8(host_), Port)),
-      thread_([this] { Execute(); }) {}
+      starter_(std::move(starter)) {
+  StartThread();
+}
 
 TCommThread::~TCommThread() {
   Terminate();
@@ -106,12 +108,30 @@ void TCommThread::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
+// Only the owner's thread starts, joins or looks at thread_.
+bool TCommThread::StartThread() {
+  if (thread_.joinable()) return true;
+  if (terminated_.load()) return false;
+  try {
+    auto body = [this] { Execute(); };
+    thread_ = starter_ ? starter_(body) : std::thread(body);
+  } catch (...) {
+    // std::system_error when the system is out of threads: the tasks that needed the thread
+    // report it, and nothing is passed on to the caller.
+    return false;
+  }
+  return thread_.joinable();
+}
+
 // ---- queueing ----
 
 template <class T, class Fill>
 void TCommThread::Queue(TaskQueue<T>& queue, std::int32_t Id, std::u16string_view Pass, bool Keep,
                         Fill fill) {
   const std::uint32_t hash = HashPassCalc(Pass);  // outside the lock: the poller never waits on it
+  // Without a thread nobody would ever serve the task: it ends at once, reported like a
+  // controller that could not be reached.
+  const bool served = StartThread();
   std::lock_guard guard(Lock);
   T& slot = queue.FindFree();
   slot.Id = Id;
@@ -122,7 +142,8 @@ void TCommThread::Queue(TaskQueue<T>& queue, std::int32_t Id, std::u16string_vie
   }
   fill(slot);
   KeepAlive = Keep;
-  slot.StoreStatus(statWait);  // last: the worker may pick the slot as soon as it is waiting
+  // Last: the worker may pick the slot as soon as it is waiting.
+  slot.StoreStatus(served ? statWait : statResTimeOut);
 }
 
 void TCommThread::AddTaskSterDigiCirc(std::int32_t Id, std::u16string_view Pass,
@@ -340,6 +361,17 @@ TStatus TCommThread::GetTaskStatus(std::int32_t Id, const TaskResultRefs& refs) 
       Poll(HttpOnTasks, taskHttpOn, Id, r, s, NoResults) ||
       Poll(HttpOffTasks, taskHttpOff, Id, r, s, NoResults);
   return s;
+}
+
+bool TCommThread::HoldsTask(std::int32_t Id) const {
+  std::lock_guard guard(Lock);
+  const auto anyHolds = [Id](const auto&... queues) { return (queues.Holds(Id) || ...); };
+  return anyHolds(DigiSterTasks, DigiReadTasks, AnalSterTasks, AnalReadTasks, VarSterTasks,
+                  VarReadTasks, TxtSterTasks, TxtReadTasks, TerminalTasks, ConfKVASettReadTasks,
+                  ConfKVASettSaveTasks, ConfKVATextReadTasks, ConfKVATextSaveTasks,
+                  ConfKVBSettReadTasks, ConfKVBSettSaveTasks, ConfKVBVarsReadTasks,
+                  ConfKVBVarsSaveTasks, FlashSaveTasks, ExtSaveTasks, VersionTasks, UpdateTasks,
+                  ResetTasks, HttpOnTasks, HttpOffTasks);
 }
 
 // ---- worker ----

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -28,14 +29,21 @@ struct TaskResultRefs {
   std::span<std::uint8_t> ResBufor{};
 };
 
+// Starts a thread running `body`, as std::thread does, throwing std::system_error when the
+// system has no thread to give. Tests give one that fails.
+using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
 // Worker for one controller address: a thread, one connection, one lock and one queue per task
 // kind. The lock guards the queues and KeepAlive and is never held during network I/O.
+// Queueing and polling belong to the owner's thread.
 class TCommThread {
  public:
   // The thread starts at once. `transport` replaces the TCP client (tests); when null a TCP
-  // client for Host and Port is used.
+  // client for Host and Port is used. `starter` replaces std::thread (tests). A thread that
+  // cannot be started is tried again for each task queued; a task queued while there is none
+  // ends at once with statResTimeOut, as if the controller could not be reached.
   TCommThread(std::u16string Host, std::uint16_t Port,
-              std::unique_ptr<Transport> transport = nullptr);
+              std::unique_ptr<Transport> transport = nullptr, ThreadStarter starter = {});
   // Asks the thread to end after its current pass, waits for it, then disconnects.
   ~TCommThread();
   TCommThread(const TCommThread&) = delete;
@@ -94,7 +102,11 @@ class TCommThread {
   // handed out once: the slot is freed as it is reported.
   TStatus GetTaskStatus(std::int32_t Id, const TaskResultRefs& refs = {});
 
+  // True while a slot holds Id: waiting, running, or final and not yet collected.
+  bool HoldsTask(std::int32_t Id) const;
+
  private:
+  bool StartThread();
   void Execute();
   template <class T, class Run>
   void ServeQueue(TaskQueue<T>& queue, bool blockKind, Run run);
@@ -109,6 +121,7 @@ class TCommThread {
   const std::u16string host_;
   const std::uint16_t port_;
   std::unique_ptr<Transport> IdTCPClient;
+  ThreadStarter starter_;
 
   mutable std::mutex Lock;
   bool KeepAlive = true;
@@ -139,7 +152,7 @@ class TCommThread {
   TaskQueue<THttpOnTask> HttpOnTasks;
   TaskQueue<THttpOffTask> HttpOffTasks;
 
-  std::thread thread_;  // last member: started after every queue exists
+  std::thread thread_;  // started in the constructor's body, once every queue exists
 };
 
 }  // namespace trivane

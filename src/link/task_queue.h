@@ -23,13 +23,20 @@ class TaskQueue {
     return *slots_.back();
   }
 
-  // The first slot waiting to run; block kinds also continue a slot in progress.
+  // The first slot waiting to run. A block kind first continues the transfer it has in
+  // progress, wherever its slot is: a task queued meanwhile into an earlier, freed slot must not
+  // start before it, or the pages of two images would reach the controller mixed.
   T* PickRunnable(bool blockKind) {
+    T* waiting = nullptr;
     for (auto& slot : slots_) {
       const TStatus s = slot->LoadStatus();
-      if (s == statWait || (blockKind && s == statProgress)) return slot.get();
+      if (blockKind && s == statProgress) return slot.get();
+      if (s == statWait && waiting == nullptr) {
+        waiting = slot.get();
+        if (!blockKind) break;
+      }
     }
-    return nullptr;
+    return waiting;
   }
 
   T* FindById(std::int32_t id) {
@@ -37,6 +44,13 @@ class TaskQueue {
       if (slot->Id == id && slot->LoadStatus() != statFree) return slot.get();
     }
     return nullptr;
+  }
+
+  bool Holds(std::int32_t id) const {
+    for (const auto& slot : slots_) {
+      if (slot->Id == id && slot->LoadStatus() != statFree) return true;
+    }
+    return false;
   }
 
   std::size_t size() const { return slots_.size(); }

@@ -1,7 +1,6 @@
 #include "link/tcp_client.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -32,27 +31,37 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   }
 }
 
+// Whole milliseconds left until `deadline`, rounded up so that a last fraction is still waited
+// for; 0 once it has passed.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 }  // namespace
 
-TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs, int readTimeoutMs)
+TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs, int readTimeoutMs,
+                     HostLookup lookup)
     : host_(std::move(host)),
       port_(port),
       connectTimeoutMs_(connectTimeoutMs),
-      readTimeoutMs_(readTimeoutMs) {}
+      readTimeoutMs_(readTimeoutMs),
+      resolver_(std::move(lookup)) {}
 
 TcpClient::~TcpClient() {
   Disconnect();
 }
 
-bool TcpClient::ConnectTo(const addrinfo& address) {
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol);
+bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
+  const int fd = socket(address.family, address.socktype | SOCK_CLOEXEC, address.protocol);
   if (fd < 0) return false;
   if (!SetNonBlocking(fd, true)) {
     close(fd);
     return false;
   }
-  int rc = connect(fd, address.ai_addr, address.ai_addrlen);
-  if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, connectTimeoutMs_)) {
+  int rc = connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length);
+  if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, timeoutMs)) {
     int error = 0;
     socklen_t len = sizeof(error);
     rc = (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) ? 0 : -1;
@@ -71,16 +80,16 @@ bool TcpClient::ConnectTo(const addrinfo& address) {
 
 bool TcpClient::Connect() {
   if (fd_ >= 0) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port_);
-  if (getaddrinfo(host_.c_str(), service.c_str(), &hints, &found) != 0) return false;
-  bool ok = false;
-  for (addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) ok = ConnectTo(*a);
-  freeaddrinfo(found);
-  return ok;
+  // One deadline for resolving and for every address tried, so that a task (and a window that
+  // is closed meanwhile) never waits on a connect longer than the connect time-out.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
+  for (const SocketAddress& address : resolver_.Resolve(host_, port_, deadline)) {
+    const int leftMs = MillisecondsUntil(deadline);
+    if (leftMs == 0) return false;
+    if (ConnectTo(address, leftMs)) return true;
+  }
+  return false;
 }
 
 bool TcpClient::Connected() const {

@@ -2,18 +2,19 @@
 
 #include <string>
 
-struct addrinfo;
-
+#include "link/host_resolver.h"
 #include "link/transport.h"
 
 namespace trivane {
 
 // Blocking TCP client over POSIX sockets with a connect time-out and a per-read time-out.
-// The host text is resolved at each connect; nothing here throws.
+// The host text is resolved at each connect, and the connect time-out bounds resolving and
+// connecting together; nothing here throws. `lookup` replaces the system resolver for names
+// (tests); numeric addresses never reach it.
 class TcpClient final : public Transport {
  public:
   TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs = kConnectTimeoutMs,
-            int readTimeoutMs = kReadTimeoutMs);
+            int readTimeoutMs = kReadTimeoutMs, HostLookup lookup = {});
   ~TcpClient() override;
   TcpClient(const TcpClient&) = delete;
   TcpClient& operator=(const TcpClient&) = delete;
@@ -28,12 +29,13 @@ class TcpClient final : public Transport {
   bool ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) override;
 
  private:
-  bool ConnectTo(const ::addrinfo& address);
+  bool ConnectTo(const SocketAddress& address, int timeoutMs);
 
   std::string host_;
   std::uint16_t port_;
   int connectTimeoutMs_;
   int readTimeoutMs_;
+  HostResolver resolver_;
   int fd_ = -1;
 };
 

@@ -37,6 +37,40 @@ TEST(TextFile, PolishLettersOfWindows1250) {
   EXPECT_EQ(EncodeTextFile(u"ĄĆĘŁŃÓŚŹŻąćęłńóśźż", TTextEncoding::Ansi1250), bytes);
 }
 
+TEST(TextFile, KnownBytesOfWindows1250BothWays) {
+  struct Case {
+    std::uint8_t byte;
+    char16_t character;
+  };
+  const Case cases[] = {
+      {0x8A, u'\u0160'},
+      {0xA5, u'\u0104'},
+      {0xB9, u'\u0105'},
+      {0xEA, u'\u0119'},
+      {0x80, u'\u20AC'},
+      {0xA0, u'\u00A0'},
+      {0x9F, u'\u017A'},
+      {0xFF, u'\u02D9'},
+      {0x96, u'\u2013'},
+      {0xD7, u'\u00D7'},
+      {0x41, u'A'},
+      {0x7F, u'\u007F'},
+      {0x00, u'\0'},
+      // The bytes the code page leaves undefined stand for themselves.
+      {0x81, u'\u0081'},
+      {0x83, u'\u0083'},
+      {0x88, u'\u0088'},
+      {0x90, u'\u0090'},
+      {0x98, u'\u0098'},
+  };
+  for (const auto& c : cases) {
+    const Bytes byte = {c.byte};
+    EXPECT_EQ(DecodeTextFile(byte).Text, std::u16string(1, c.character)) << int{c.byte};
+    EXPECT_EQ(EncodeTextFile(std::u16string(1, c.character), TTextEncoding::Ansi1250), byte)
+        << int{c.byte};
+  }
+}
+
 TEST(TextFile, EveryByteOfTheCodePageReadsBack) {
   Bytes all(256);
   for (int b = 0; b < 256; ++b) all[b] = static_cast<std::uint8_t>(b);
@@ -60,6 +94,16 @@ TEST(TextFile, CharactersOutsideWindows1250AreNotDroppedSilently) {
   EXPECT_FALSE(EncodeTextFile(u"€ ok", TTextEncoding::Ansi1250) == std::nullopt);
   EXPECT_EQ(EncodeTextFile(u"ñ", TTextEncoding::Ansi1250), std::nullopt);
   EXPECT_EQ(EncodeTextFile(u"\u4E2D", TTextEncoding::Ansi1250), std::nullopt);
+  // Latin-1 characters whose numbers Windows-1250 gives to other letters (0xA5 is Ą, not ¥),
+  // a number no byte stands for, and characters far outside the code page; a text that holds
+  // one anywhere is refused whole, never cut.
+  const std::u16string refused[] = {
+      u"\u00A5", u"\u00F1",     u"\u00C3",    u"\u0080",    u"\u0100",
+      u"\uFFFD", u"\U0001F600", u"abc\u00A5", u"\u00A5abc",
+  };
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(EncodeTextFile(refused[i], TTextEncoding::Ansi1250), std::nullopt) << "case " << i;
+  }
 }
 
 TEST(TextFile, LineEndsBecomeCrLf) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <system_error>
 
 #include "engine_helpers.h"
 #include "fake_transport.h"
@@ -180,6 +182,97 @@ TEST(CommTask, FreedSlotsAreReused) {
   // Nothing observable grows: each new task found the collected slot free. The worker is still
   // one and answers promptly.
   EXPECT_EQ(f.engine.WorkerCount(), 1u);
+}
+
+TEST(CommTask, IdentifiersWrapPastTheLargestAndSkipThoseStillHeld) {
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+  FakeEngine f;
+  // 1 and 2 stay held, on two workers, until their final statuses are collected.
+  ASSERT_EQ(f.engine.AddTaskSterVar(u"a", 1, u"p", 1, 1, true), 1);
+  ASSERT_EQ(f.engine.AddTaskHttpOff(u"b", 1, u"p", true), 2);
+  f.engine.SetNextId(kLargest - 1);
+  std::vector<std::int32_t> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(f.engine.AddTaskHttpOn(u"a", 1, u"p", true));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{kLargest - 1, kLargest, 3}));
+
+  // Every identifier still leads to its own task.
+  const std::pair<std::int32_t, TTaskType> owners[] = {{1, taskVarSter},
+                                                       {2, taskHttpOff},
+                                                       {ids[0], taskHttpOn},
+                                                       {ids[1], taskHttpOn},
+                                                       {ids[2], taskHttpOn}};
+  for (const auto& [id, kind] : owners) {
+    TTaskType found = taskDigiSter;
+    EXPECT_EQ(WaitFinal(f.engine, id, {.TaskType = &found}), STATRESOK) << id;
+    EXPECT_EQ(found, kind) << id;
+  }
+
+  // Collected, 1 is free to be handed out again after the next wrap.
+  f.engine.SetNextId(kLargest);
+  EXPECT_EQ(f.engine.AddTaskHttpOn(u"a", 1, u"p", true), kLargest);
+  EXPECT_EQ(f.engine.AddTaskHttpOn(u"a", 1, u"p", true), 1);
+}
+
+TEST(CommTask, TransferInProgressGoesOnBeforeATaskInAnEarlierFreedSlot) {
+  FakeEngine f;
+  // A page write is answered with the page's own address.
+  f.responder = [](const Bytes& r) {
+    return BuildAnswer(r[kFrameCodeOffset] + kServiceAnswerOffset, 0,
+                       Bytes(r.begin() + kFrameHeaderSize, r.begin() + kFrameHeaderSize + 3));
+  };
+  const auto queueImage = [&](std::uint8_t fill) {
+    const Bytes image(kKVBVarsSize, fill);
+    return f.engine.AddTaskConfKVBVarsSave(
+        u"h", 1, u"p", std::span<const std::uint8_t, kKVBVarsSize>(image), true);
+  };
+  const auto first = queueImage(1);                  // slot 0
+  const auto second = queueImage(2);                 // slot 1
+  ASSERT_EQ(WaitFinal(f.engine, first), STATRESOK);  // slot 0 is free again
+  std::uint8_t progress = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (f.engine.GetTaskStatus(second, {.Progres = &progress}) != statProgress || progress == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the second transfer never got going";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto third = queueImage(3);  // reuses slot 0, ahead of the transfer under way
+  EXPECT_EQ(WaitFinal(f.engine, second), STATRESOK);
+  EXPECT_EQ(WaitFinal(f.engine, third), STATRESOK);
+
+  // The images reached the controller one after the other, never mixed page by page.
+  auto& line = f.Line(u"h", 1);
+  std::lock_guard g(line.mutex);
+  ASSERT_EQ(line.requests.size(), 3 * kKVBVarsSize / 256);
+  Bytes runs;  // the fill byte of each page written, runs of one image counted once
+  for (const Bytes& request : line.requests) {
+    const std::uint8_t fill = request.at(kFrameHeaderSize + 3);
+    if (runs.empty() || runs.back() != fill) runs.push_back(fill);
+  }
+  EXPECT_EQ(runs, (Bytes{1, 2, 3}));
+}
+
+TEST(CommTask, WorkerThreadThatCannotStartEndsItsTaskInTimeOut) {
+  auto line = std::make_shared<FakeLine>();
+  line->responder = [](const Bytes&) { return BuildAnswer(kAckCode, 1); };
+  int refusals = 2;  // the start when the worker is made, and the retry when the task is queued
+  TCommTask engine(
+      [&](std::u16string_view, std::uint16_t) { return std::make_unique<FakeTransport>(line); },
+      [&](std::function<void()> body) {
+        if (refusals > 0) {
+          --refusals;
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(body));
+      });
+  std::int32_t id = 0;
+  EXPECT_NO_THROW(id = engine.AddTaskVersion(u"h", 1, u"p", true));
+  EXPECT_EQ(engine.GetTaskStatus(id), statResTimeOut);
+  EXPECT_EQ(engine.GetTaskStatus(id), statFree);  // reported once
+  EXPECT_EQ(line->RequestCount(), 0u);
+  // Once the system has a thread again, the same worker starts it for the next task.
+  const auto next = engine.AddTaskReset(u"h", 1, u"p", true);
+  EXPECT_EQ(WaitFinal(engine, next), STATRESOK);
+  EXPECT_EQ(engine.WorkerCount(), 1u);
+  EXPECT_EQ(refusals, 0);
 }
 
 TEST(CommTask, DestroyWhileAWorkerWaitsInARead) {

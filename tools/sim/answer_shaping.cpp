@@ -64,6 +64,10 @@ WireAction ShapeReply(Reply reply, FaultMode mode) {
     case FaultMode::WrongCrc:
       if (reply.crcSize > 0) frame[reply.crcOffset] ^= 0x01;
       break;
+    case FaultMode::CorruptOnce:
+      // The frame stays well-formed: only what it carries is wrong.
+      if (frame.size() > kFrameHeaderSize) frame.back() ^= 0x5A;
+      break;
   }
   return {std::move(frame), false, false};
 }

@@ -25,6 +25,7 @@ constexpr NamedMode kNames[] = {
     {FaultMode::AckParam2, "ack-param2"},
     {FaultMode::WrongEcho, "wrong-echo"},
     {FaultMode::WrongCrc, "wrong-crc"},
+    {FaultMode::CorruptOnce, "corrupt-once"},
 };
 
 // Parses the whole text as a number in `base`; nothing may be left over.

@@ -22,17 +22,19 @@ enum class FaultMode : std::uint8_t {
   AckParam2,        // acknowledgement with parameter 2 instead of the answer
   WrongEcho,        // echoed circuit name, variable number or page address altered
   WrongCrc,         // CRC of the answer altered (terminal exchange); other answers unchanged
+  CorruptOnce,      // last byte of the next answer altered, then healthy again (a bad page read)
 };
 
 inline constexpr FaultMode kAllFaultModes[] = {
     FaultMode::None,      FaultMode::NoAnswer,    FaultMode::CloseConnection,
     FaultMode::Truncated, FaultMode::WrongLength, FaultMode::WrongSignature,
     FaultMode::WrongCode, FaultMode::Refuse,      FaultMode::AckParam2,
-    FaultMode::WrongEcho, FaultMode::WrongCrc,
+    FaultMode::WrongEcho, FaultMode::WrongCrc,    FaultMode::CorruptOnce,
 };
 
 // Command-line names: "none", "no-answer", "close", "truncated", "wrong-length",
-// "wrong-signature", "wrong-code", "refuse", "ack-param2", "wrong-echo", "wrong-crc".
+// "wrong-signature", "wrong-code", "refuse", "ack-param2", "wrong-echo", "wrong-crc",
+// "corrupt-once".
 std::string_view FaultModeName(FaultMode mode);
 std::optional<FaultMode> ParseFaultMode(std::string_view name);
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   app.add_option("--fault", faultSettings,
                  "CODE=MODE, repeatable; CODE is 0x.. or decimal; MODE is one of none, "
                  "no-answer, close, truncated, wrong-length, wrong-signature, wrong-code, "
-                 "refuse, ack-param2, wrong-echo, wrong-crc");
+                 "refuse, ack-param2, wrong-echo, wrong-crc, corrupt-once");
   app.add_option("--delay", delaySettings, "CODE=MS, repeatable: answer that command after MS ms");
   app.add_option("--restart-ms", options.restartMs,
                  "After the update command, refuse connections for this many ms (0 to 600000)")

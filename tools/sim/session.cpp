@@ -72,6 +72,7 @@ SimController::Decision SimController::Decide(const Request& request,
   if (state_.requestLog.size() == kRequestLogCapacity) state_.requestLog.pop_front();
   state_.requestLog.push_back(LogEntry(request));
   const FaultMode fault = faults_[request.code];
+  if (fault == FaultMode::CorruptOnce) faults_[request.code] = FaultMode::None;
   const std::chrono::milliseconds delay = delays_[request.code];
 
   Reply reply;

@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev
+  libcli11-dev libdtl-dev
+  qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   locales
 )

@@ -3,6 +3,7 @@
 
 #include "app/entry.h"
 #include "app/switch_table.h"
+#include "app/translations.h"
 #include "windows/dialogs.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   // first argument as given chooses the tool.
   const std::string firstArgument(trivane::FirstArgument(argc, argv));
   QApplication application(argc, argv);
+  trivane::InstallPolishTranslations(application);
 
   trivane::TQtDialogs dialogs;
   trivane::TToolContext context;

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 
 #include "app/data_module.h"
 #include "app/entry.h"
+#include "app/translations.h"
 #include "windows/dialogs.h"
 #include "windows/offscreen_app.h"
 #include "windows/qstring_printer.h"
@@ -97,6 +102,21 @@ TEST_F(Entry, ToolRunsUntilItsWindowIsClosed) {
   EXPECT_TRUE(dialogs_.Messages.empty());
   EXPECT_EQ(app.palette().color(QPalette::Window),
             TDataModule1::StyleBook1().color(QPalette::Window));
+}
+
+TEST_F(Entry, QtsOwnDialogsSpeakPolish) {
+  QApplication& app = testing::OffscreenApp();
+  ASSERT_TRUE(InstallPolishTranslations(app));
+  const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+  // The file dialog the settings window opens, in Qt's own widgets.
+  QFileDialog files(nullptr, QString(), QString(), QStringLiteral("Ustawienia tekstowe (*.tvnx)"));
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  QStringList labels;
+  for (const QLabel* label : files.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_FALSE(labels.contains(QStringLiteral("Look in:"))) << labels.join(u'|').toStdString();
+  EXPECT_FALSE(labels.contains(QStringLiteral("File &name:"))) << labels.join(u'|').toStdString();
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 TEST_F(Entry, DataModuleHoldsOneDarkStyleAndNoServer) {

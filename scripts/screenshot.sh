@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Regenerates docs/settings-window.png: the device settings window after reading the demo
-# configuration from the bundled simulator, drawn on a virtual X display. Installs what is
-# missing and builds first.
+# Regenerates docs/settings-window.png, the device settings window after reading the demo
+# configuration from the bundled simulator, and docs/settings-window-error.png, the same window
+# after loading a text that does not code (docs/demo/demo-error.tvnx), both drawn on a virtual X
+# display. Installs what is missing and builds first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +29,5 @@ start_demo_simulator build/dev "$port"
 mkdir -p docs
 TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1000x24" \
-  build/dev/tools/demo/trivane-settings-shot docs/settings-window.png
+  build/dev/tools/demo/trivane-settings-shot docs/settings-window.png \
+  docs/demo/demo-error.tvnx docs/settings-window-error.png

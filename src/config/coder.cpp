@@ -44,6 +44,7 @@ template <typename TConfig, typename TVars>
 bool CodeTrivane(std::u16string_view Settings, TConfig& Config, TVars& Vars, TDCircuitRemap& DRemap,
                  TACircuitRemap& ARemap, bool Append, bool AutoAlloc, std::uint8_t ACircuitMax) {
   ResetCoderState();
+  const TCodedTextScope numbered(Settings);
   if (Settings.empty()) return CodeFail(ceNoSettings);
   if (!Append) {
     ClearConfigImage(Config);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+
+#include "config/config_keywords.h"
 
 namespace trivane {
 namespace {
@@ -11,6 +14,10 @@ namespace {
 struct TCoderState {
   std::int32_t LastInfo = ceNone;
   std::u16string LastLine;
+  // The text being coded, while a coding runs, and where its last line stands in it.
+  std::u16string_view Text;
+  std::size_t LineStart = 0;
+  std::int32_t LineNumber = 0;
 };
 
 TCoderState& State() {
@@ -81,6 +88,16 @@ void ResetCoderState() {
   TCoderState& state = State();
   state.LastInfo = ceNone;
   state.LastLine.clear();
+  state.LineStart = 0;
+  state.LineNumber = 0;
+}
+
+TCodedTextScope::TCodedTextScope(std::u16string_view Text) {
+  State().Text = Text;
+}
+
+TCodedTextScope::~TCodedTextScope() {
+  State().Text = {};
 }
 
 bool CodeFail(TCodeError Code) {
@@ -89,7 +106,32 @@ bool CodeFail(TCodeError Code) {
 }
 
 void SetLastLine(std::u16string_view Line) {
-  State().LastLine.assign(Line);
+  TCoderState& state = State();
+  state.LastLine.assign(Line);
+  // Readers only move forward through the text, so counting the line ends passed since the last
+  // call keeps a whole coding linear. A line that is not part of the text has no number.
+  const std::u16string_view text = state.Text;
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(Line.data());
+  if (text.empty() || at < begin || at > begin + text.size() * sizeof(char16_t)) {
+    state.LineNumber = 0;
+    return;
+  }
+  const std::size_t offset = (at - begin) / sizeof(char16_t);
+  if (offset < state.LineStart || state.LineNumber == 0) {
+    state.LineStart = 0;
+    state.LineNumber = 1;
+  }
+  for (std::size_t at = text.find(cCrLf, state.LineStart);
+       at != std::u16string_view::npos && at + cCrLf.size() <= offset;
+       at = text.find(cCrLf, state.LineStart)) {
+    state.LineStart = at + cCrLf.size();
+    ++state.LineNumber;
+  }
+}
+
+std::int32_t LastLineNumber() {
+  return State().LineNumber;
 }
 
 }  // namespace trivane

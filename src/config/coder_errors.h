@@ -47,6 +47,10 @@ std::int32_t LastInfo();
 // The last line a section reader took from the text.
 const std::u16string& LastLine();
 
+// The 1-based number of LastLine within the text of the last coding (lines end with CR LF); 0
+// when no line was taken.
+std::int32_t LastLineNumber();
+
 // Empty after success; otherwise "Błąd konfiguracji: ", the message of LastInfo, and LastLine
 // between double quotes followed by a full stop. LastLine loses its TAB characters here, as the
 // operator never sees them.
@@ -64,6 +68,17 @@ void ResetCoderState();
 // Records the failure and returns false, so that a coder can `return CodeFail(...)`.
 bool CodeFail(TCodeError Code);
 
+// Records the line a reader took. Lines taken from the text of a running coding (a view into
+// it) also get their number.
 void SetLastLine(std::u16string_view Line);
+
+// Names the text a coding entry point codes, for the line numbers, while the scope lives.
+class TCodedTextScope {
+ public:
+  explicit TCodedTextScope(std::u16string_view Text);
+  ~TCodedTextScope();
+  TCodedTextScope(const TCodedTextScope&) = delete;
+  TCodedTextScope& operator=(const TCodedTextScope&) = delete;
+};
 
 }  // namespace trivane

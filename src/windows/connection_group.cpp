@@ -7,8 +7,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "windows/connection.h"
+#include "workflow/connection.h"
 
 namespace trivane {
 namespace {
@@ -56,14 +57,29 @@ TStatusGroup MakeStatusGroup(int progressMaximum, QWidget* parent) {
   status.ProgressBar1->setValue(0);
   status.SInfo = new QLabel(status.Group);
   status.SInfo->setObjectName(QStringLiteral("SInfo"));
-  status.SInfo->setWordWrap(false);
+  // A long message (a coder's error with the failing line) wraps within the group, which grows
+  // downwards, instead of widening the window or being cut at the group's edge; the tooltip
+  // holds the whole text as well.
+  status.SInfo->setWordWrap(true);
   status.SInfo->setTextFormat(Qt::PlainText);
-  // A long message is cut at the group's edge rather than widening the fixed-size window.
-  status.SInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  status.SInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  status.SInfo->setSizePolicy(policy);
   status.SInfo->setMinimumHeight(status.SInfo->fontMetrics().height());
   rows->addWidget(status.ProgressBar1);
   rows->addWidget(status.SInfo);
   return status;
+}
+
+void SetStatusText(QLabel* SInfo, const QString& text) {
+  SInfo->setText(text);
+  SInfo->setToolTip(text);
+  // The label takes the group's width; asking for the height its wrapped text needs at that
+  // width makes the fixed-size window's layout give it the room (growing the window if it must).
+  const int oneLine = SInfo->fontMetrics().height();
+  const int wrapped = SInfo->width() > 0 ? SInfo->heightForWidth(SInfo->width()) : oneLine;
+  SInfo->setMinimumHeight(std::max(oneLine, wrapped));
 }
 
 QLabel* MakeHint(const char* name, const QString& text, QWidget* parent) {

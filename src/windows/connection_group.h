@@ -46,6 +46,9 @@ struct TStatusGroup {
 
 TStatusGroup MakeStatusGroup(int progressMaximum, QWidget* parent);
 
+// Writes the status line: the label wraps the text and its tooltip holds all of it.
+void SetStatusText(QLabel* SInfo, const QString& text);
+
 // A label that wraps its text within a fixed width (hints in narrow columns).
 QLabel* MakeHint(const char* name, const QString& text, QWidget* parent);
 

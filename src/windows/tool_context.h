@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/comm_task.h"
-#include "windows/connection.h"
+#include "workflow/connection.h"
 
 namespace trivane {
 

@@ -85,58 +85,51 @@ TConnection TToolWindowBase::ReadConnectionFields() {
                         Edit3->text().toStdU16String());
 }
 
-void TToolWindowBase::StartStep(QTimer* timer, std::u16string_view message, const TQueue& queue,
-                                int progressMaximum) {
-  const TConnection connection = ReadConnectionFields();
-  Id = queue(*CommTask, connection);
-  ShowInfo(message);
-  if (progressMaximum != kKeepMaximum) ProgressBar1->setMaximum(progressMaximum);
-  ProgressBar1->setValue(0);
-  timer->start();
-  Controls_Disable();
+void TToolWindowBase::StartWorkflow(TWorkflow& flow, const TStarter& start,
+                                    std::vector<QTimer*> timers, TOnEnd onEnd) {
+  ReadConnectionFields();
+  flow_ = &flow;
+  flowTimers_ = std::move(timers);
+  onEnd_ = std::move(onEnd);
+  const TWorkflowReport report = start(*CommTask, [this] { return ReadConnectionFields(); });
+  if (!report.Ended()) Controls_Disable();
+  ShowReport(report);
 }
 
-void TToolWindowBase::NextStep(QTimer* timer, std::u16string_view message, const TQueue& queue) {
-  const TConnection connection = ReadConnectionFields();
-  Id = queue(*CommTask, connection);
-  ShowInfo(message);
-  timer->start();
+void TToolWindowBase::PollWorkflow() {
+  // Only a workflow started here can be polled; a late tick after its end finds none.
+  if (flow_ == nullptr) return;
+  ShowReport(flow_->Poll());
 }
 
-bool TToolWindowBase::PollStep(QTimer* timer, const TStepSpec& step,
-                               std::span<std::uint8_t> result) {
-  // Only a step started here can be polled; without an engine there is nothing to wait for.
-  if (!CommTask) return false;
-  std::uint8_t progres = 0;
-  const TStatus status =
-      CommTask->GetTaskStatus(Id, TaskResultRefs{.Progres = &progres, .ResBufor = result});
-  const TPollReaction reaction = ReactToStatus(status, progres, step);
-  switch (reaction.What) {
-    case TPollReaction::Action::Wait:
-      return false;
-    case TPollReaction::Action::Progress:
-      ProgressBar1->setValue(reaction.Progress);
-      return false;
-    case TPollReaction::Action::Fail:
-      timer->stop();
-      ShowInfo(reaction.Message);
-      Controls_Enable();
-      return false;
-    case TPollReaction::Action::Done:
-      timer->stop();
-      return true;
+void TToolWindowBase::ShowReport(const TWorkflowReport& report) {
+  if (report.Ended() || report.StepChanged) {
+    // One timer at a time: the old step's timer stops before the next one starts.
+    for (QTimer* timer : flowTimers_) timer->stop();
   }
-  return false;
-}
-
-void TToolWindowBase::FinishWorkflow(std::u16string_view message, int progress) {
-  if (progress != kKeepProgress) ProgressBar1->setValue(progress);
-  ShowInfo(message);
-  Controls_Enable();
+  for (const std::u16string& message : report.Messages) ShowInfo(message);
+  if (report.Maximum) ProgressBar1->setMaximum(*report.Maximum);
+  if (report.Progress) ProgressBar1->setValue(*report.Progress);
+  if (report.Ended()) {
+    flow_ = nullptr;
+    const TOnEnd onEnd = std::move(onEnd_);
+    onEnd_ = {};
+    if (onEnd) onEnd(report);
+    Controls_Enable();
+    return;
+  }
+  if (report.StepChanged) {
+    const auto step = static_cast<std::size_t>(report.Step);
+    if (step < flowTimers_.size()) {
+      QTimer* timer = flowTimers_[step];
+      timer->setInterval(flow_->StepAt(report.Step).IntervalMs);
+      timer->start();
+    }
+  }
 }
 
 void TToolWindowBase::ShowInfo(std::u16string_view message) {
-  SInfo->setText(ToQString(message));
+  SetStatusText(SInfo, ToQString(message));
   SInfo->repaint();
 }
 
@@ -147,6 +140,7 @@ void TToolWindowBase::closeEvent(QCloseEvent* event) {
 
 void TToolWindowBase::StopTimersAndEngine() {
   for (QTimer* timer : timers_) timer->stop();
+  flow_ = nullptr;
   CommTask.reset();
 }
 

@@ -9,11 +9,11 @@
 
 #include "link/comm_task.h"
 #include "link/version_record.h"
-#include "windows/connection.h"
 #include "windows/connection_group.h"
-#include "windows/poll_step.h"
 #include "windows/tool_context.h"
 #include "windows/tool_frame.h"
+#include "workflow/connection.h"
+#include "workflow/workflow.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -27,9 +27,9 @@ namespace trivane {
 
 // What the settings, update and resources windows share in talking to a controller: the
 // connection fields, the status line and progress bar, the enabling of controls, and the
-// 100 ms polling step of a workflow. A window adds its controls, one timer per workflow step
-// and the handlers; each timer handler calls PollStep and, when it answers true, goes on with
-// the step's continuation (NextStep for the following step, or FinishWorkflow).
+// 100 ms polling of a workflow's steps. A window adds its controls and one timer per workflow
+// step, starts a workflow (defined in the workflow library) from a button, and lets each step's
+// timer poll it; the window only shows what the workflow reports.
 class TToolWindowBase : public TToolFrame {
   Q_OBJECT
 
@@ -81,19 +81,17 @@ class TToolWindowBase : public TToolFrame {
   // Reads the connection fields (again for every task) after creating CommTask if needed.
   TConnection ReadConnectionFields();
 
-  using TQueue = std::function<std::int32_t(TCommTask& engine, const TConnection& connection)>;
-  // Starts a workflow from a button: queue, in-progress message, progress 0 (and the new
-  // maximum when given), timer on, controls off.
-  void StartStep(QTimer* timer, std::u16string_view message, const TQueue& queue,
-                 int progressMaximum = kKeepMaximum);
-  // Queues the following step of a running workflow; the controls stay disabled.
-  void NextStep(QTimer* timer, std::u16string_view message, const TQueue& queue);
-  // One tick of a step's timer. True once the task finished well: the timer is already off and
-  // the caller goes on. A failure stops the timer, shows the failure message and re-enables the
-  // controls; waiting and progress just return false.
-  bool PollStep(QTimer* timer, const TStepSpec& step, std::span<std::uint8_t> result = {});
-  // Ends a workflow: progress at its final value (when given), final message, controls on.
-  void FinishWorkflow(std::u16string_view message, int progress = kKeepProgress);
+  // Runs a workflow: `start` queues its first step (the connection fields are read again for
+  // every task), step i then runs on timers[i], and each report is shown as it comes: messages
+  // in the status line, the progress bar, the step's timer. The controls stay disabled while it
+  // runs. `onEnd` sees the final report before the controls are enabled again.
+  using TStarter =
+      std::function<TWorkflowReport(TCommTask& engine, TWorkflow::TConnectionSource connection)>;
+  using TOnEnd = std::function<void(const TWorkflowReport& report)>;
+  void StartWorkflow(TWorkflow& flow, const TStarter& start, std::vector<QTimer*> timers,
+                     TOnEnd onEnd = {});
+  // The handler of every step timer: one poll of the running workflow.
+  void PollWorkflow();
 
   // Writes the status line and paints it at once, so that every message of a handler is seen.
   void ShowInfo(std::u16string_view message);
@@ -102,14 +100,18 @@ class TToolWindowBase : public TToolFrame {
 
   void closeEvent(QCloseEvent* event) override;
 
-  static constexpr int kStepIntervalMs = 100;
-  static constexpr int kKeepMaximum = -1;
-  static constexpr int kKeepProgress = -1;
+  static constexpr int kStepIntervalMs = TWorkflow::kPollIntervalMs;
 
  private:
   // Stops every timer and destroys CommTask, which ends the engine's workers; a task still
   // running is abandoned.
   void StopTimersAndEngine();
+  void ShowReport(const TWorkflowReport& report);
+
+  // The running workflow, the timers of its steps and what follows its end.
+  TWorkflow* flow_ = nullptr;
+  std::vector<QTimer*> flowTimers_;
+  TOnEnd onEnd_;
 
   struct TControl {
     QWidget* Widget;

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "windows/connection_group.h"
-#include "windows/firmware_version.h"
 #include "windows/qt_text.h"
 #include "windows/tool_context.h"
+#include "workflow/firmware_version.h"
 
 namespace trivane {
 namespace {

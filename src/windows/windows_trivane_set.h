@@ -4,10 +4,11 @@
 #include <string>
 
 #include "images/text_file.h"
-#include "windows/edition.h"
-#include "windows/settings_coding.h"
-#include "windows/settings_images.h"
 #include "windows/tool_window_base.h"
+#include "workflow/edition.h"
+#include "workflow/settings_coding.h"
+#include "workflow/settings_images.h"
+#include "workflow/settings_workflows.h"
 
 class QCheckBox;
 class QComboBox;
@@ -102,11 +103,17 @@ class TfmWindows_Trivane_Set final : public TToolWindowBase {
   // The preview's lines as file text (CR LF after each); empty when it holds no line.
   std::u16string PreviewFileText() const;
   void ShowInPreview(std::u16string_view fileText);
+  // Scrolls the preview to a line of its text (1-based) and marks it; 0 marks nothing.
+  void MarkPreviewLine(int line);
   void LoadTextFile(TCodeMode mode);
   void ImportBackup(const QString& filter, std::span<std::uint8_t> image);
+  void SwitchHttp(bool on, QTimer* timer);
 
-  // The edition the running read or write chain moves.
-  TEdition chainEdition_ = TEdition::None;
+  // The workflow objects of the chains; each is made anew when its button starts it.
+  std::unique_ptr<TSettingsRead> read_;
+  std::unique_ptr<TSettingsWrite> write_;
+  std::unique_ptr<TRecogniseFlow> recognise_;
+  std::unique_ptr<THttpSwitch> http_;
   bool shown_ = false;
 };
 

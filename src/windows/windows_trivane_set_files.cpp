@@ -3,16 +3,21 @@
 // backups (Button6, Button7) and clearing everything (Button9).
 
 #include <QCheckBox>
+#include <QColor>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
-#include "windows/backup_file.h"
 #include "windows/dialogs.h"
 #include "windows/qt_text.h"
-#include "windows/settings_messages.h"
-#include "windows/text_file_io.h"
 #include "windows/windows_trivane_set.h"
+#include "workflow/backup_file.h"
+#include "workflow/settings_messages.h"
+#include "workflow/status_messages.h"
+#include "workflow/text_file_io.h"
 
 namespace trivane {
 namespace {
@@ -47,7 +52,22 @@ std::u16string TfmWindows_Trivane_Set::PreviewFileText() const {
 }
 
 void TfmWindows_Trivane_Set::ShowInPreview(std::u16string_view fileText) {
+  Memo2->setExtraSelections({});
   Memo2->setPlainText(ToQString(PreviewTextOf(fileText)));
+}
+
+void TfmWindows_Trivane_Set::MarkPreviewLine(int line) {
+  const QTextBlock block = Memo2->document()->findBlockByNumber(line - 1);
+  if (line <= 0 || !block.isValid()) return;
+  QTextEdit::ExtraSelection mark;
+  mark.cursor = QTextCursor(block);
+  mark.format.setBackground(QColor(0x8b, 0x1a, 0x1a));
+  mark.format.setForeground(Qt::white);
+  mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+  Memo2->setExtraSelections({mark});
+  // The cursor goes to the line's start, and the preview scrolls to show it.
+  Memo2->setTextCursor(QTextCursor(block));
+  Memo2->centerCursor();
 }
 
 void TfmWindows_Trivane_Set::Button3Click() {
@@ -64,11 +84,16 @@ void TfmWindows_Trivane_Set::LoadTextFile(TCodeMode mode) {
   const QString name = Dialogs().OpenFileName(this, kTextFilter);
   if (name.isEmpty()) return;
   const std::optional<TDecodedText> file = ReadTextFile(PathOf(name));
-  if (!file) return;
+  if (!file) {
+    ShowInfo(FileMessage(kMsgNoFileAccess, name.toStdU16String()));
+    return;
+  }
   PreviewEncoding = file->Encoding;
   ShowInPreview(file->Text);
   Settings = PreviewFileText();
-  ShowInfo(CodeFileSettings(*Images, TargetEdition(), Settings, mode));
+  const TCodingOutcome outcome = CodeFileSettings(*Images, TargetEdition(), Settings, mode);
+  ShowInfo(outcome.Message);
+  MarkPreviewLine(outcome.FailedLine);
 }
 
 void TfmWindows_Trivane_Set::Button4Click() {
@@ -91,6 +116,8 @@ void TfmWindows_Trivane_Set::ImportBackup(const QString& filter, std::span<std::
     case TBackupRead::Loaded:
       break;
   }
+  // The imported image was not coded here: the remap tables no longer describe its circuits.
+  Images->RemapMatchesImages = 0;
   // Backups are KVA images whatever the target edition; the settings and texts images decode
   // together, so importing both files in turn shows the whole configuration.
   Settings = DecodeBackupImages(*Images, CheckBox1->isChecked());

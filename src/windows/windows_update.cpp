@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "windows/firmware_version.h"
 #include "windows/qt_text.h"
+#include "workflow/firmware_version.h"
 
 namespace trivane {
 namespace {

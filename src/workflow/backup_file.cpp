@@ -1,4 +1,4 @@
-#include "windows/backup_file.h"
+#include "workflow/backup_file.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "windows/connection.h"
+#include "workflow/connection.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "windows/edition.h"
+#include "workflow/edition.h"
 
 #include <algorithm>
 #include <array>

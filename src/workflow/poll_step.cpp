@@ -1,4 +1,4 @@
-#include "windows/poll_step.h"
+#include "workflow/poll_step.h"
 
 namespace trivane {
 

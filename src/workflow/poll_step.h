@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "link/task_types.h"
-#include "windows/status_messages.h"
+#include "workflow/status_messages.h"
 
 namespace trivane {
 

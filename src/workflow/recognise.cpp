@@ -1,4 +1,4 @@
-#include "windows/recognise.h"
+#include "workflow/recognise.h"
 
 #include "images/conversions.h"
 

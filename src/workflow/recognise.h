@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "link/version_record.h"
-#include "windows/edition.h"
+#include "workflow/edition.h"
 
 namespace trivane {
 

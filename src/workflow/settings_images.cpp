@@ -1,4 +1,4 @@
-#include "windows/settings_images.h"
+#include "workflow/settings_images.h"
 
 #include <cstring>
 
@@ -11,6 +11,7 @@ void ClearSettingsImages(TSettingsImages& images) {
   std::memset(&images.TrivaneKVBVars, 0, sizeof images.TrivaneKVBVars);
   std::memset(&images.DCircuitRemap, 0, sizeof images.DCircuitRemap);
   std::memset(&images.ACircuitRemap, 0, sizeof images.ACircuitRemap);
+  images.RemapMatchesImages = 1;
 }
 
 }  // namespace trivane

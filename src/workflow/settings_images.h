@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "config/records.h"
 #include "link/task_records.h"
@@ -18,10 +19,17 @@ struct TSettingsImages {
   TTrivaneKVBVars TrivaneKVBVars;
   TDCircuitRemap DCircuitRemap;
   TACircuitRemap ACircuitRemap;
+  // False while the images hold what no coding built: kept as read after a failed check, or
+  // imported from a backup file. The remap tables then do not describe the circuits in use, and
+  // appending on top would hand out circuits the images already use, so it is refused.
+  // A whole word rather than a bool, so the record has no padding and compares byte for byte.
+  std::uint32_t RemapMatchesImages = 1;
 };
 
+static_assert(std::has_unique_object_representations_v<TSettingsImages>);
+
 // The clear step: both configuration images as a fresh coding starts them (zeros, circuit
-// parameters 1), both variables images and both remap tables zero.
+// parameters 1), both variables images and both remap tables zero (which again match).
 void ClearSettingsImages(TSettingsImages& images);
 
 static_assert(sizeof(TTrivaneKVAConfig) == kKVAConfigSize);

@@ -25,6 +25,11 @@ inline constexpr std::u16string_view kMsgTextsWritten = u"Teksty zapisane.";
 inline constexpr std::u16string_view kMsgWritingVars = u"Zapis zmiennych Trivane-a ...";
 inline constexpr std::u16string_view kMsgVarsWritten = u"Zmienne zapisane.";
 
+// Appending needs images and renumbering tables built together by a coding; after a read whose
+// check failed, or an imported backup, the operator first loads a text that codes.
+inline constexpr std::u16string_view kMsgAppendNeedsCoding =
+    u"Błąd: nie można dołączyć konfiguracji: ustawienia w pamięci nie pochodzą z kodowania "
+    u"tekstu. Najpierw odczytaj konfigurację z pliku.";
 inline constexpr std::u16string_view kMsgNoTargetEdition = u"Błąd: nie rozpoznano typu Trivane-a.";
 
 inline constexpr std::u16string_view kMsgHttpSwitchingOn =

@@ -1,6 +1,6 @@
-#include "windows/settings_transfer.h"
+#include "workflow/settings_transfer.h"
 
-#include "windows/settings_messages.h"
+#include "workflow/settings_messages.h"
 
 namespace trivane {
 namespace {
@@ -57,6 +57,10 @@ std::span<std::uint8_t> VarsImageOf(TSettingsImages& images, TEdition edition) {
       break;
   }
   return {};
+}
+
+std::int32_t QueueVersion(TCommTask& engine, const TConnection& c) {
+  return engine.AddTaskVersion(c.Host, c.Port, c.Pass, c.Keep);
 }
 
 std::int32_t QueueConfigRead(TCommTask& engine, const TConnection& c, TEdition edition) {

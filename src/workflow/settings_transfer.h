@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "link/comm_task.h"
-#include "windows/connection.h"
-#include "windows/edition.h"
-#include "windows/poll_step.h"
-#include "windows/settings_images.h"
+#include "workflow/connection.h"
+#include "workflow/edition.h"
+#include "workflow/poll_step.h"
+#include "workflow/settings_images.h"
 
 namespace trivane {
 
@@ -35,6 +35,9 @@ const TEditionTransfer* TransferOf(TEdition edition);
 // The edition's images as the bytes a read step fills; empty for no edition.
 std::span<std::uint8_t> ConfigImageOf(TSettingsImages& images, TEdition edition);
 std::span<std::uint8_t> VarsImageOf(TSettingsImages& images, TEdition edition);
+
+// Queue the version task.
+std::int32_t QueueVersion(TCommTask& engine, const TConnection& c);
 
 // Queue the edition's read or save of one image and give the task identifier; 0 (no task) for
 // no edition. Saves copy the image at once.

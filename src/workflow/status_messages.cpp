@@ -1,6 +1,14 @@
-#include "windows/status_messages.h"
+#include "workflow/status_messages.h"
 
 namespace trivane {
+
+std::u16string FileMessage(std::u16string_view fixedText, std::u16string_view fileName) {
+  std::u16string message(fixedText);
+  message += u" \"";
+  message += fileName;
+  message += u"\".";
+  return message;
+}
 
 std::u16string_view FailureMessage(TStatus status, TStepKind kind) {
   switch (status) {

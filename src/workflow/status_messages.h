@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "link/task_types.h"
@@ -13,6 +14,10 @@ enum class TStepKind { Read, Write };
 inline constexpr std::u16string_view kMsgNoAnswer = u"Błąd: trivane nie odpowiada.";
 inline constexpr std::u16string_view kMsgCommError = u"Błąd: błąd komunikacji ze trivane-em.";
 inline constexpr std::u16string_view kMsgWriteError = u"Błąd zapisu Trivane-a.";
+
+// The file messages: a fixed text, a blank, the file name between double quotes, a full stop.
+inline constexpr std::u16string_view kMsgNoFileAccess = u"Błąd: brak dostępu do pliku";
+std::u16string FileMessage(std::u16string_view fixedText, std::u16string_view fileName);
 
 // The status-line message for a failed step, or an empty view when `status` is not a failure.
 std::u16string_view FailureMessage(TStatus status, TStepKind kind);

@@ -1,4 +1,4 @@
-#include "windows/text_file_io.h"
+#include "workflow/text_file_io.h"
 
 #include <fstream>
 #include <iterator>

@@ -106,7 +106,9 @@ TEST_F(CliConfig, CodeFailureLeavesOutputsAsTheyWere) {
   KVAImages a;
   ASSERT_TRUE(a.Code(Utf8ToUtf16(ReadFileBytes(kSampleDir + "/kva_sample.tvnx"))));
   ASSERT_FALSE(a.Code(u"#logic\r\n\tM00:NOSUCH*1-1\r\n", true, true));
-  EXPECT_EQ(r.err, Utf16ToUtf8(CodeLastError()) + "\n");
+  // The message, then where the failing line is, for an editor to jump to.
+  const std::string message = Utf16ToUtf8(CodeLastError());
+  EXPECT_EQ(r.err, message + "\n" + (dir_ / "bad.tvnx") + ":2: " + message + "\n");
   EXPECT_EQ(ReadFileBytes(dir_ / "c.bin"), "old");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "t.bin"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / ""), {}), 4)

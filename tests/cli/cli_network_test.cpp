@@ -61,7 +61,8 @@ TEST_F(CliNetwork, HttpSwitchesTheWebServer) {
 TEST_F(CliNetwork, ExitStatusesTellFailuresApart) {
   const Result refused = RunCli("http on " + Where() + " -P 9999", true);
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.out, "Błąd: błąd komunikacji ze trivane-em.\n");
+  EXPECT_EQ(refused.out,
+            "Włączanie serwera HTTP w Trivane-ie ...\nBłąd: błąd komunikacji ze trivane-em.\n");
 
   sim_->Stop();
   const Result silent = RunCli("version " + Where(), true);

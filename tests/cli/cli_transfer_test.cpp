@@ -56,13 +56,21 @@ TEST(CliTransfer, KVBConfigurationTravelsFromOneControllerToAnother) {
   ScratchDir dir;
   const CliResult read = RunCliIn(dir, "read-config " + (dir / "backup.tvnx") + " " + Where(*from));
   ASSERT_EQ(read.status, 0) << read.err;
-  EXPECT_EQ(read.out, "Konfiguracja OK.\n");
+  // The settings window's read workflow, message by message.
+  EXPECT_EQ(read.out,
+            "Odczyt numeru wersji Trivane-a ...\nWersja OK.\nV4.1.0\n"
+            "Odczyt konfiguracji trivane-a ...\nKonfiguracja odczytana.\n"
+            "Odczyt zmiennych trivane-a ...\nZmienne odczytane.\nKonfiguracja OK.\n");
   const std::u16string text = DecodeKVBTrivane(u"V4.1.0", u'C', *source.Config, *source.Vars, true);
   EXPECT_EQ(ReadFileBytes(dir / "backup.tvnx"), Utf16ToUtf8(text));
 
-  const CliResult write = RunCliIn(dir, "write-config " + (dir / "backup.tvnx") + " " + Where(*to));
+  const CliResult write = RunCliIn(
+      dir, "write-config --no-backup --no-verify " + (dir / "backup.tvnx") + " " + Where(*to));
   ASSERT_EQ(write.status, 0) << write.err;
-  EXPECT_EQ(write.out, "Konfiguracja zapisana.\nZmienne zapisane.\n");
+  EXPECT_EQ(write.out,
+            "Odczyt numeru wersji Trivane-a ...\nWersja OK.\nV4.1.0 KVBC\nKonfiguracja Ok.\n"
+            "Zapis konfiguracji Trivane-a.\nKonfiguracja zapisana.\n"
+            "Zapis zmiennych Trivane-a ...\nZmienne zapisane.\n");
   KVBImages expected;
   ASSERT_TRUE(expected.Code(text));
   EXPECT_EQ(to->KVBConfigImage(), Bytes(*expected.Config));
@@ -87,10 +95,12 @@ TEST(CliTransfer, KVAConfigurationWithEveryResourceListed) {
       DecodeKVATrivane(u"V4.1.0", u'C', *source.Config, *source.Text, false);
   EXPECT_EQ(ReadFileBytes(dir / "backup.tvnx"), Utf16ToUtf8(text));
 
-  const CliResult write =
-      RunCliIn(dir, "write-config --edition kva " + (dir / "backup.tvnx") + " " + Where(*to));
+  const CliResult write = RunCliIn(dir, "write-config --no-backup --no-verify --edition kva " +
+                                            (dir / "backup.tvnx") + " " + Where(*to));
   ASSERT_EQ(write.status, 0) << write.err;
-  EXPECT_EQ(write.out, "Konfiguracja zapisana.\nTeksty zapisane.\n");
+  EXPECT_EQ(write.out,
+            "Konfiguracja Ok.\nZapis konfiguracji Trivane-a.\nKonfiguracja zapisana.\n"
+            "Zapis tekstów Trivane-a ...\nTeksty zapisane.\n");
   KVAImages expected;
   ASSERT_TRUE(expected.Code(text));
   EXPECT_EQ(to->KVAConfigImage(), Bytes(*expected.Config));
@@ -115,9 +125,14 @@ TEST(CliTransfer, FailuresTellTheirCauseAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.tvnx"));
 
   WriteFileBytes(dir / "in.tvnx", "#text\r\n\ttext_00=x\r\n");
-  r = RunCliIn(dir, "write-config --edition kvb " + (dir / "in.tvnx") + " " + Where(*unknown));
+  r = RunCliIn(
+      dir, "write-config --no-backup --edition kvb " + (dir / "in.tvnx") + " " + Where(*unknown));
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Błąd zapisu Trivane-a.\n");
+  // With the backup first, it is the backup's read that finds the controller silent.
+  r = RunCliIn(dir, "write-config --edition kvb " + (dir / "in.tvnx") + " " + Where(*unknown));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Błąd: trivane nie odpowiada.\n");
 
   // A text that does not code reaches no controller.
   auto kvb = StartSim("KVBC");
@@ -125,6 +140,8 @@ TEST(CliTransfer, FailuresTellTheirCauseAndWriteNothing) {
   r = RunCliIn(dir, "write-config " + (dir / "bad.tvnx") + " " + Where(*kvb));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err.rfind("Błąd konfiguracji: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\n" + (dir / "bad.tvnx") + ":2: Błąd konfiguracji: "), std::string::npos)
+      << r.err;
   EXPECT_EQ(kvb->Prepares() + kvb->Finishes(), 0u);
   EXPECT_EQ(kvb->KVBVarsImage(), std::vector<std::uint8_t>(16640, 0));
 }

@@ -4,10 +4,13 @@
 #include "settings_window_fixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextEdit>
 
 #include "config/coder_errors.h"
 #include "config/decoder.h"
-#include "windows/settings_messages.h"
+#include "workflow/settings_messages.h"
 
 namespace trivane {
 namespace {
@@ -90,7 +93,56 @@ TEST_F(SettingsFiles, AFileThatDoesNotCodeShowsTheCodersMessageAndStays) {
   EXPECT_TRUE(message.startsWith(QStringLiteral("Błąd konfiguracji:"))) << message.toStdString();
   EXPECT_EQ(Info(), message);
   EXPECT_EQ(Preview(), PreviewOf(text));
+  // The failing line (the third: the unused circuit's logic is not looked at) is where the
+  // preview stands, marked.
+  const QList<QTextEdit::ExtraSelection> marks = window_->Memo2->extraSelections();
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_EQ(marks[0].cursor.block().blockNumber(), 2);
+  EXPECT_EQ(window_->Memo2->textCursor().blockNumber(), 2);
+  EXPECT_TRUE(message.contains(marks[0].cursor.block().text().trimmed()));
+  // The whole message shows: wrapped within the status group, all of it in the tooltip.
+  QApplication::processEvents();
+  const QLabel* info = window_->SInfo;
+  EXPECT_EQ(info->toolTip(), message);
+  EXPECT_GE(info->height(), info->heightForWidth(info->width()));
+  EXPECT_GT(info->height(), info->fontMetrics().height());
+  const QRect shown(info->mapTo(window_.get(), QPoint(0, 0)), info->size());
+  EXPECT_TRUE(window_->rect().contains(shown));
   ExpectIdle(true);
+  // A file that codes clears the mark.
+  Load(window_->Button4, SamplePath("kva_sample.tvnx"));
+  EXPECT_TRUE(window_->Memo2->extraSelections().isEmpty());
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeReadSaysSo) {
+  Recognise();
+  const QString missing = Path("nie ma.tvnx");
+  for (QPushButton* button : {window_->Button4, window_->Button5}) {
+    Load(button, missing);
+    EXPECT_EQ(Info(),
+              QStringLiteral("Błąd: brak dostępu do pliku \"") + missing + QStringLiteral("\"."));
+  }
+  EXPECT_TRUE(Preview().isEmpty());
+}
+
+// After an imported backup the renumbering tables describe nothing in it: appending on top would
+// hand out circuits the backup uses, so it waits for a text that codes.
+TEST_F(SettingsFiles, AppendingOntoAnImportedBackupIsRefused) {
+  Recognise();
+  auto sample = ClearedImages();
+  ASSERT_TRUE(
+      CodeSettings(*sample, TEdition::KVA, SampleText("kva_sample.tvnx"), TCodeMode::Fresh));
+  const QString tvc = Path("a.tvc");
+  WriteBytes(tvc, BytesOf(sample->TrivaneKVAConfig));
+  Load(window_->Button6, tvc);
+  const QString more = TextFile("more.tvnx", u"#logic\r\n\tBUF*8-1(I \"d01\")[O \"d02\"]\r\n");
+  const std::vector<std::uint8_t> before = BytesOf(*window_->Images);
+  Load(window_->Button5, more);
+  EXPECT_EQ(Info(), ToQString(kMsgAppendNeedsCoding));
+  EXPECT_EQ(BytesOf(*window_->Images), before);
+  Load(window_->Button4, SamplePath("kva_sample.tvnx"));
+  Load(window_->Button5, more);
+  EXPECT_EQ(Info(), QStringLiteral("Konfiguracja Ok."));
 }
 
 TEST_F(SettingsFiles, LoadWithoutTargetEditionShowsTheFileButCodesNothing) {

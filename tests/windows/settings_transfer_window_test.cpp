@@ -6,7 +6,7 @@
 #include <QCheckBox>
 
 #include "config/decoder.h"
-#include "windows/settings_messages.h"
+#include "workflow/settings_messages.h"
 
 namespace trivane {
 namespace {

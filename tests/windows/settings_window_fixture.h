@@ -34,9 +34,9 @@
 #include "sim/sim_controller.h"
 #include "support/loopback.h"
 #include "windows/qt_text.h"
-#include "windows/settings_coding.h"
-#include "windows/settings_transfer.h"
-#include "windows/text_file_io.h"
+#include "workflow/settings_coding.h"
+#include "workflow/settings_transfer.h"
+#include "workflow/text_file_io.h"
 #include "windows/windows_trivane_set.h"
 
 namespace trivane::testing {

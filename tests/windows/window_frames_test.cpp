@@ -70,7 +70,8 @@ void ExpectStatusGroup(const QWidget& window, int maximum) {
   const auto* info = Child<QLabel>(window, "SInfo");
   const auto* bar = Child<QProgressBar>(window, "ProgressBar1");
   ASSERT_TRUE(info && bar);
-  EXPECT_FALSE(info->wordWrap());
+  // Long messages wrap within the group rather than being cut at its edge.
+  EXPECT_TRUE(info->wordWrap());
   EXPECT_EQ(bar->orientation(), Qt::Horizontal);
   EXPECT_EQ(bar->maximum(), maximum);
   EXPECT_EQ(bar->value(), 0);

@@ -15,15 +15,16 @@
 
 #include "config/coder.h"
 #include "config/decoder.h"
-#include "windows/backup_file.h"
-#include "windows/edition.h"
-#include "windows/poll_step.h"
-#include "windows/settings_coding.h"
-#include "windows/settings_images.h"
-#include "windows/settings_messages.h"
-#include "windows/settings_transfer.h"
-#include "windows/status_messages.h"
-#include "windows/text_file_io.h"
+#include "link/utf16.h"
+#include "workflow/backup_file.h"
+#include "workflow/edition.h"
+#include "workflow/poll_step.h"
+#include "workflow/settings_coding.h"
+#include "workflow/settings_images.h"
+#include "workflow/settings_messages.h"
+#include "workflow/settings_transfer.h"
+#include "workflow/status_messages.h"
+#include "workflow/text_file_io.h"
 
 namespace trivane {
 namespace {
@@ -151,14 +152,23 @@ TEST(EditionNamedTest, OnlyTheComboItemsNameAnEdition) {
 
 TEST(ClearSettingsImagesTest, LeavesWhatAFreshCodingStartsFrom) {
   auto images = std::make_unique<TSettingsImages>();
-  std::memset(images.get(), 0x5A, sizeof *images);
+  const auto parts = [&images] {
+    return std::vector<std::span<std::uint8_t>>{
+        ImageBytes(images->TrivaneKVAConfig), ImageBytes(images->TrivaneKVAText),
+        ImageBytes(images->TrivaneKVBConfig), ImageBytes(images->TrivaneKVBVars),
+        ImageBytes(images->DCircuitRemap),    ImageBytes(images->ACircuitRemap)};
+  };
+  for (const auto part : parts()) std::fill(part.begin(), part.end(), 0x5A);
+  images->RemapMatchesImages = 0;
   ClearSettingsImages(*images);
+  EXPECT_TRUE(images->RemapMatchesImages);
   for (const std::uint8_t b : images->TrivaneKVAConfig.D_CirParam) EXPECT_EQ(b, 1);
   for (const std::uint8_t b : images->TrivaneKVBConfig.D_CirParam) EXPECT_EQ(b, 1);
   images->TrivaneKVAConfig.D_CirParam.fill(0);
   images->TrivaneKVBConfig.D_CirParam.fill(0);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(images.get());
-  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof *images, [](std::uint8_t b) { return b == 0; }));
+  for (const auto part : parts()) {
+    EXPECT_TRUE(std::all_of(part.begin(), part.end(), [](std::uint8_t b) { return b == 0; }));
+  }
 }
 
 TEST(CodeSettingsTest, TheSampleConfigurationsCodeForTheirEdition) {
@@ -166,7 +176,8 @@ TEST(CodeSettingsTest, TheSampleConfigurationsCodeForTheirEdition) {
        {std::pair{TEdition::KVA, "kva_sample.tvnx"}, std::pair{TEdition::KVB, "kvb_sample.tvnx"}}) {
     auto images = ClearedImages();
     const std::u16string text = ReadConfiguration(fs::path(TRIVANE_CODER_DATA_DIR) / file);
-    EXPECT_EQ(CodeFileSettings(*images, edition, text, TCodeMode::Fresh), u"Konfiguracja Ok.")
+    EXPECT_EQ(CodeFileSettings(*images, edition, text, TCodeMode::Fresh).Message,
+              u"Konfiguracja Ok.")
         << file;
   }
 }
@@ -175,17 +186,20 @@ TEST(CodeSettingsTest, TheSampleConfigurationsCodeForTheirEdition) {
 TEST(CodeSettingsTest, TheDemoConfigurationCodes) {
   auto images = ClearedImages();
   const std::u16string text = ReadConfiguration(TRIVANE_DEMO_CONFIG);
-  EXPECT_EQ(CodeFileSettings(*images, TEdition::KVA, text, TCodeMode::Fresh), u"Konfiguracja Ok.")
+  EXPECT_EQ(CodeFileSettings(*images, TEdition::KVA, text, TCodeMode::Fresh).Message,
+            u"Konfiguracja Ok.")
       << "demo configuration";
 }
 
 TEST(CodeSettingsTest, UsesTheTargetEditionsCoderAndImages) {
   const std::u16string text = u"#text\r\n\ttext_01=abc\r\n";
   auto images = ClearedImages();
-  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVB, text, TCodeMode::Fresh), kMsgFileConfigOk);
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVB, text, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
   EXPECT_EQ(images->TrivaneKVBVars.Var_Text[1][0], 'a');
   EXPECT_EQ(images->TrivaneKVAText.Var_Text[1][0], 0);
-  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, text, TCodeMode::Fresh), kMsgFileConfigOk);
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, text, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
   EXPECT_EQ(images->TrivaneKVAText.Var_Text[1][0], 'a');
 }
 
@@ -193,7 +207,8 @@ TEST(CodeSettingsTest, WithoutTargetEditionNothingIsCoded) {
   auto images = ClearedImages();
   const auto before = std::make_unique<TSettingsImages>(*images);
   EXPECT_EQ(
-      CodeFileSettings(*images, TEdition::None, u"#text\r\n\ttext_01=abc\r\n", TCodeMode::Fresh),
+      CodeFileSettings(*images, TEdition::None, u"#text\r\n\ttext_01=abc\r\n", TCodeMode::Fresh)
+          .Message,
       u"Błąd: nie rozpoznano typu Trivane-a.");
   EXPECT_TRUE(SameBytes(*images, *before));
 }
@@ -201,7 +216,8 @@ TEST(CodeSettingsTest, WithoutTargetEditionNothingIsCoded) {
 TEST(CodeSettingsTest, FailureGivesTheCodersMessage) {
   auto images = ClearedImages();
   const std::u16string message =
-      CodeFileSettings(*images, TEdition::KVA, u"#text\r\n\ttext_80=abc\r\n", TCodeMode::Fresh);
+      CodeFileSettings(*images, TEdition::KVA, u"#text\r\n\ttext_80=abc\r\n", TCodeMode::Fresh)
+          .Message;
   EXPECT_TRUE(message.starts_with(u"Błąd konfiguracji:"));
   EXPECT_EQ(message, CodeLastError());
   const std::u16string check = CheckDecodedSettings(*images, TEdition::KVA, u"");
@@ -214,8 +230,10 @@ TEST(CodeSettingsTest, AppendCodesOnTopWithFreshPlacement) {
   // Its element names the macro cell the first one took: only placement anew fits it in.
   const std::u16string more = u"#logic\r\n\tM00:BUF*8-1(I \"d02\")[O \"d03\"]\r\n";
   auto images = ClearedImages();
-  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, base, TCodeMode::Fresh), kMsgFileConfigOk);
-  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, more, TCodeMode::Append), kMsgFileConfigOk);
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, base, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, more, TCodeMode::Append).Message,
+            kMsgFileConfigOk);
   // The same as the coder called directly with Append and AutoAlloc.
   auto expected = ClearedImages();
   ASSERT_TRUE(CodeKVATrivane(u"4.1.0", u'C', base, expected->TrivaneKVAConfig,
@@ -236,12 +254,66 @@ TEST(CodeSettingsTest, AFailedCheckKeepsTheImagesAsRead) {
   auto images = ClearedImages();
   const std::u16string read =
       ReadConfiguration(fs::path(TRIVANE_CODER_DATA_DIR) / "kva_sample.tvnx");
-  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, read, TCodeMode::Fresh), kMsgFileConfigOk);
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, read, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
   const auto asRead = std::make_unique<TSettingsImages>(*images);
   const std::u16string check =
       CheckDecodedSettings(*images, TEdition::KVA, u"#text\r\n\ttext_01=a\r\n\ttext_80=b\r\n");
   EXPECT_TRUE(check.starts_with(u"Błąd konfiguracji:"));
-  EXPECT_TRUE(SameBytes(*images, *asRead));
+  EXPECT_TRUE(SameBytes(images->TrivaneKVAConfig, asRead->TrivaneKVAConfig));
+  EXPECT_TRUE(SameBytes(images->TrivaneKVAText, asRead->TrivaneKVAText));
+  EXPECT_TRUE(SameBytes(images->TrivaneKVBConfig, asRead->TrivaneKVBConfig));
+  EXPECT_TRUE(SameBytes(images->TrivaneKVBVars, asRead->TrivaneKVBVars));
+}
+
+// The tables of the earlier coding do not describe the images kept: appending on top would hand
+// out circuits the read configuration uses. Appending waits for a text that codes.
+TEST(CodeSettingsTest, AfterAFailedCheckAppendingIsRefusedUntilATextCodes) {
+  auto images = ClearedImages();
+  const std::u16string sample =
+      ReadConfiguration(fs::path(TRIVANE_CODER_DATA_DIR) / "kva_sample.tvnx");
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, sample, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
+  ASSERT_NE(CheckDecodedSettings(*images, TEdition::KVA, u"#text\r\n\ttext_80=b\r\n"),
+            kMsgConfigOk);
+  EXPECT_FALSE(images->RemapMatchesImages);
+  EXPECT_TRUE(SameBytes(images->DCircuitRemap, TDCircuitRemap{}));
+
+  const std::u16string more = u"#logic\r\n\tBUF*8-1(I \"d01\")[O \"d02\"]\r\n";
+  const auto before = std::make_unique<TSettingsImages>(*images);
+  EXPECT_EQ(CodeFileSettings(*images, TEdition::KVA, more, TCodeMode::Append).Message,
+            kMsgAppendNeedsCoding);
+  EXPECT_TRUE(SameBytes(images->TrivaneKVAConfig, before->TrivaneKVAConfig));
+
+  ASSERT_EQ(CodeFileSettings(*images, TEdition::KVA, sample, TCodeMode::Fresh).Message,
+            kMsgFileConfigOk);
+  EXPECT_EQ(CodeFileSettings(*images, TEdition::KVA, more, TCodeMode::Append).Message,
+            kMsgFileConfigOk);
+  // A successful check makes appending possible again too.
+  images->RemapMatchesImages = 0;
+  EXPECT_EQ(CheckDecodedSettings(*images, TEdition::KVA, sample), kMsgConfigOk);
+  EXPECT_TRUE(images->RemapMatchesImages);
+}
+
+TEST(CodeSettingsTest, FailureNamesTheLineOfTheText) {
+  struct Case {
+    std::u16string text;
+    std::int32_t line;
+  };
+  const Case cases[] = {
+      {u"#text\r\n\ttext_80=abc\r\n", 2},
+      {u"#text\r\n\ttext_01=a\r\n\ttext_02=b\r\n\ttext_99=c\r\n\ttext_03=d\r\n", 4},
+      {u"#logic\r\n\tBUF*8-1(I \"d01\")[O \"d02\"]\r\n#dcircuit\r\n\tdcirc_01=\"a\" 'NAND'\r\n", 4},
+  };
+  for (const Case& c : cases) {
+    auto images = ClearedImages();
+    const TCodingOutcome outcome =
+        CodeFileSettings(*images, TEdition::KVA, c.text, TCodeMode::Fresh);
+    EXPECT_NE(outcome.Message, kMsgFileConfigOk);
+    EXPECT_EQ(outcome.FailedLine, c.line) << Utf16ToUtf8(outcome.Message);
+  }
+  auto images = ClearedImages();
+  EXPECT_EQ(CodeFileSettings(*images, TEdition::KVA, u"#text\r\n", TCodeMode::Fresh).FailedLine, 0);
 }
 
 TEST(CodeSettingsTest, CheckCodesTheDecodedTextBack) {
@@ -258,7 +330,8 @@ TEST(DecodeSettingsTest, DecodesTheEditionsPairAndBackupsAsOldKVA) {
   ASSERT_EQ(
       CodeFileSettings(*images, TEdition::KVA,
                        ReadConfiguration(fs::path(TRIVANE_CODER_DATA_DIR) / "kva_sample.tvnx"),
-                       TCodeMode::Fresh),
+                       TCodeMode::Fresh)
+          .Message,
       kMsgFileConfigOk);
   for (const bool noEmpty : {true, false}) {
     EXPECT_EQ(DecodeSettings(*images, TEdition::KVA, u"V4.1.0", u'C', noEmpty),

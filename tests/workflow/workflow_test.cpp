@@ -8,11 +8,11 @@
 #include <string>
 
 #include "link/presets.h"
-#include "windows/connection.h"
-#include "windows/edition.h"
-#include "windows/poll_step.h"
-#include "windows/recognise.h"
-#include "windows/status_messages.h"
+#include "workflow/connection.h"
+#include "workflow/edition.h"
+#include "workflow/poll_step.h"
+#include "workflow/recognise.h"
+#include "workflow/status_messages.h"
 
 namespace trivane {
 namespace {

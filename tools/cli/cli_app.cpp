@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <map>
 #include <ostream>
 
 #include "cli/config_commands.h"
@@ -12,32 +13,65 @@ namespace trivane::cli {
 
 namespace {
 
-void AddConnectionOptions(CLI::App& command, ConnectionOptions& c) {
-  command.add_option("-H,--host", c.host, "Controller address")->capture_default_str();
-  command.add_option("-p,--port", c.port, "TCP port")->capture_default_str();
-  command.add_option("-P,--password", c.password, "Control password")->capture_default_str();
+// The connection options, accepted before the command as well as after it; what is given after
+// it counts for a port or password given in both places, and addresses add up.
+struct ConnectionFlags {
+  std::vector<std::string> hosts;
+  std::string hostsFile;
+  std::string port;
+  std::string password;
+  CLI::Option* portOption = nullptr;
+  CLI::Option* passwordOption = nullptr;
+};
+
+void AddConnectionOptions(CLI::App& command, ConnectionFlags& f) {
+  command.add_option("-H,--host", f.hosts,
+                     "Controller address, HOST or HOST:PORT (repeat for several controllers)");
+  command.add_option("--hosts", f.hostsFile, "File of controller addresses, one a line");
+  f.portOption = command.add_option("-p,--port", f.port, "TCP port");
+  f.passwordOption = command.add_option("-P,--password", f.password, "Control password");
 }
 
-Edition EditionNamed(const std::string& name) {
-  return name == "kvb" ? Edition::KVB : Edition::KVA;
+ConnectionOptions Merge(const ConnectionFlags& before, const ConnectionFlags& after) {
+  ConnectionOptions c = DefaultConnectionOptions();
+  c.hosts = before.hosts;
+  c.hosts.insert(c.hosts.end(), after.hosts.begin(), after.hosts.end());
+  c.hostsFile = after.hostsFile.empty() ? before.hostsFile : after.hostsFile;
+  for (const ConnectionFlags* f : {&before, &after}) {
+    if (f->portOption != nullptr && f->portOption->count() > 0) c.port = f->port;
+    if (f->passwordOption != nullptr && f->passwordOption->count() > 0) c.password = f->password;
+  }
+  return c;
+}
+
+TEdition EditionNamed(const std::string& name) {
+  return name == "kvb" ? TEdition::KVB : TEdition::KVA;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Command-line access to Trivane controllers and their configuration."};
+  CLI::App app{"Command-line access to Trivane controllers and their configuration.",
+               "trivane-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("trivane-cli ") + TRIVANE_TOOL_VERSION);
 
-  ConnectionOptions connection = DefaultConnectionOptions();
+  ConnectionFlags before;
+  AddConnectionOptions(app, before);
+  // One set of flags per network command: only the command given is parsed.
+  std::map<const CLI::App*, ConnectionFlags> afterCommand;
+  const auto AddConnectionOptionsTo = [&afterCommand](CLI::App* command) {
+    AddConnectionOptions(*command, afterCommand[command]);
+  };
   auto* version = app.add_subcommand("version", "Print the controller's identification");
-  AddConnectionOptions(*version, connection);
+  AddConnectionOptionsTo(version);
 
   auto* http = app.add_subcommand("http", "Switch the controller's web server on or off");
   std::string httpState;
   http->add_option("state", httpState, "on or off")
       ->required()
       ->check(CLI::IsMember({"on", "off"}));
-  AddConnectionOptions(*http, connection);
+  AddConnectionOptionsTo(http);
 
   std::string decodeEdition;
   DecodeOptions decodeOptions;
@@ -73,7 +107,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   readConfig->add_option("output", readOptions.output, "Text configuration file to write")
       ->required();
   readConfig->add_flag("--all", readOptions.all, "List unconfigured resources too");
-  AddConnectionOptions(*readConfig, connection);
+  AddConnectionOptionsTo(readConfig);
 
   WriteConfigOptions writeOptions;
   auto* writeConfig =
@@ -82,7 +116,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   writeConfig
       ->add_option("--edition", writeOptions.edition, "kva or kvb (default: the controller's)")
       ->check(CLI::IsMember({"kva", "kvb"}));
-  AddConnectionOptions(*writeConfig, connection);
+  writeConfig->add_flag("--verify,!--no-verify", writeOptions.verify,
+                        "Read both images back and compare them with what was sent (default)");
+  writeConfig->add_option("--backup", writeOptions.backupFolder,
+                          "Folder for the controller's configuration before writing "
+                          "(default: backup in the working directory)");
+  writeConfig->add_flag("!--no-backup", writeOptions.backup,
+                        "Do not keep the controller's configuration before writing");
+  AddConnectionOptionsTo(writeConfig);
+
+  DiffOptions diffOptions;
+  auto* diff = app.add_subcommand(
+      "diff", "Show how the controller's configuration differs from a text file");
+  diff->add_option("file", diffOptions.input, "Text configuration file")->required();
+  AddConnectionOptionsTo(diff);
 
   // CLI11 parses a reversed vector of arguments.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -94,6 +141,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   const CommandStreams io{out, err};
+  ConnectionFlags after;
+  for (const CLI::App* command : app.get_subcommands()) {
+    if (const auto found = afterCommand.find(command); found != afterCommand.end()) {
+      after = found->second;
+    }
+  }
+  const ConnectionOptions connection = Merge(before, after);
   if (version->parsed()) return RunVersion(connection, io);
   if (http->parsed()) return RunHttp(connection, httpState == "on", io);
   if (decode->parsed()) {
@@ -106,6 +160,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (readConfig->parsed()) return RunReadConfig(connection, readOptions, io);
   if (writeConfig->parsed()) return RunWriteConfig(connection, writeOptions, io);
+  if (diff->parsed()) return RunDiff(connection, diffOptions, io);
   return kExitUsage;
 }
 

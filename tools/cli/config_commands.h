@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "cli/network_commands.h"
+#include "workflow/edition.h"
 
 namespace trivane::cli {
 
-enum class Edition { KVA, KVB };
-
 struct DecodeOptions {
-  Edition edition = Edition::KVA;
+  TEdition edition = TEdition::KVA;
   std::string configImage;
   std::string varsImage;
   std::string firmware = "V4.1.0";
@@ -25,12 +24,13 @@ struct DecodeOptions {
 ExitCode RunDecode(const DecodeOptions& o, CommandStreams io);
 
 struct CodeOptions {
-  Edition edition = Edition::KVA;
+  TEdition edition = TEdition::KVA;
   std::vector<std::string> texts;    // the first coded fresh, the others appended
   std::vector<std::string> outputs;  // configuration image, variables image
 };
 
-// Writes both images only when every text coded; otherwise the coder's message and exit 4.
+// Writes both images only when every text coded; otherwise the coder's message, a second line
+// "FILE:LINE: message" naming the failing line, and exit 4.
 ExitCode RunCode(const CodeOptions& o, CommandStreams io);
 
 }  // namespace trivane::cli

@@ -31,15 +31,4 @@ bool WriteFilesWhole(const std::vector<OutputFile>& files, std::string& error);
 // file was loaded; a text that code page cannot hold goes as UTF-8 with its mark.
 std::vector<std::uint8_t> TextFileBytes(std::u16string_view text);
 
-template <typename Record>
-std::span<std::uint8_t> BytesOf(Record& record) {
-  return {reinterpret_cast<std::uint8_t*>(&record), sizeof record};
-}
-
-template <typename Record>
-std::vector<std::uint8_t> CopyOf(const Record& record) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
-  return {p, p + sizeof record};
-}
-
 }  // namespace trivane::cli

@@ -1,190 +1,333 @@
 #include "cli/transfer_commands.h"
 
-#include <array>
-#include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/config_files.h"
-#include "cli/config_images.h"
+#include "cli/job_runner.h"
+#include "cli/text_diff.h"
 #include "config/coder_errors.h"
-#include "images/conversions.h"
+#include "images/process_settings.h"
 #include "link/utf16.h"
-#include "link/version_record.h"
-#include "windows/connection.h"
-#include "windows/edition.h"
-#include "windows/recognise.h"
-#include "windows/status_messages.h"
+#include "workflow/config_backup.h"
+#include "workflow/settings_coding.h"
+#include "workflow/settings_messages.h"
+#include "workflow/settings_transfer.h"
+#include "workflow/settings_workflows.h"
 
 namespace trivane::cli {
 namespace {
 
-// What differs between the editions in the transfers.
-struct KVA {
-  using Pair = KVAImagePair;
-  static constexpr const char* kVarsLabel = "Teksty";
-  static constexpr std::u16string_view kVarsDone = u"Teksty zapisane.";
-  static std::int32_t ReadConfig(TCommTask& e, const TConnection& c) {
-    return e.AddTaskConfKVASettRead(c.Host, c.Port, c.Pass, c.Keep);
-  }
-  static std::int32_t ReadVars(TCommTask& e, const TConnection& c) {
-    return e.AddTaskConfKVATextRead(c.Host, c.Port, c.Pass, c.Keep);
-  }
-  static std::int32_t SaveConfig(TCommTask& e, const TConnection& c, const Pair& p) {
-    return e.AddTaskConfKVASettSave(c.Host, c.Port, c.Pass, Fixed<kKVAConfigSize>(*p.config),
-                                    c.Keep);
-  }
-  static std::int32_t SaveVars(TCommTask& e, const TConnection& c, const Pair& p) {
-    return e.AddTaskConfKVATextSave(c.Host, c.Port, c.Pass, Fixed<kKVATextSize>(*p.vars), c.Keep);
-  }
-  template <std::size_t N, typename T>
-  static std::span<const std::uint8_t, N> Fixed(const T& record) {
-    static_assert(sizeof record == N);
-    return std::span<const std::uint8_t, N>(reinterpret_cast<const std::uint8_t*>(&record), N);
-  }
-};
+constexpr std::u16string_view kMsgVerifying = u"Weryfikacja zapisu Trivane-a ...";
+constexpr std::u16string_view kMsgVerified = u"Zapis zweryfikowany.";
+constexpr std::u16string_view kMsgBackupKept = u"Kopia zapasowa konfiguracji: ";
 
-struct KVB {
-  using Pair = KVBImagePair;
-  static constexpr const char* kVarsLabel = "Zmienne";
-  static constexpr std::u16string_view kVarsDone = u"Zmienne zapisane.";
-  static std::int32_t ReadConfig(TCommTask& e, const TConnection& c) {
-    return e.AddTaskConfKVBSettRead(c.Host, c.Port, c.Pass, c.Keep);
-  }
-  static std::int32_t ReadVars(TCommTask& e, const TConnection& c) {
-    return e.AddTaskConfKVBVarsRead(c.Host, c.Port, c.Pass, c.Keep);
-  }
-  static std::int32_t SaveConfig(TCommTask& e, const TConnection& c, const Pair& p) {
-    return e.AddTaskConfKVBSettSave(c.Host, c.Port, c.Pass, KVA::Fixed<kKVBConfigSize>(*p.config),
-                                    c.Keep);
-  }
-  static std::int32_t SaveVars(TCommTask& e, const TConnection& c, const Pair& p) {
-    return e.AddTaskConfKVBVarsSave(c.Host, c.Port, c.Pass, KVA::Fixed<kKVBVarsSize>(*p.vars),
-                                    c.Keep);
-  }
-};
-
-constexpr const char* kConfigLabel = "Konfiguracja";
-
-TConnection Resolve(const ConnectionOptions& c) {
-  return ReadConnection(Utf8ToUtf16(c.host), Utf8ToUtf16(c.port), Utf8ToUtf16(c.password));
+// The editor-friendly second line of a coding error: where the failing line is.
+std::string WhereLine(const std::string& file, std::int32_t line, std::u16string_view message) {
+  return file + ":" + std::to_string(line) + ": " + Utf16ToUtf8(message);
 }
 
-ExitCode Fail(TStatus status, TStepKind kind, std::ostream& err) {
-  err << Utf16ToUtf8(FailureMessage(status, kind)) << '\n';
-  return ExitCodeFor(status);
+std::string WithController(const std::string& path, const ControllerAddress& address) {
+  std::string label = address.Label();
+  for (char& ch : label) {
+    if (ch == ':' || ch == '[' || ch == ']') ch = '_';
+  }
+  const std::filesystem::path p(path);
+  return (p.parent_path() / (p.stem().string() + "-" + label + p.extension().string())).string();
 }
 
-// One engine and its runner for a whole workflow, as a window keeps one CommTask.
-struct Session {
-  TConnection conn;
-  TCommTask engine;
-  TaskRunner runner;
-  Session(const ConnectionOptions& c, std::ostream& err)
-      : conn(Resolve(c)), runner(engine, err, StderrIsTerminal()) {}
+// How far what the controller gives back is from what was sent: the first differing offset.
+std::optional<std::size_t> FirstDifference(std::span<const std::uint8_t> sent,
+                                           std::span<const std::uint8_t> back) {
+  for (std::size_t k = 0; k < sent.size() && k < back.size(); ++k) {
+    if (sent[k] != back[k]) return k;
+  }
+  if (sent.size() != back.size()) return std::min(sent.size(), back.size());
+  return std::nullopt;
+}
+
+std::span<const std::uint8_t> Const(std::span<std::uint8_t> bytes) {
+  return bytes;
+}
+
+class ReadConfigJob final : public Job {
+ public:
+  ReadConfigJob(ControllerAddress address, JobOutput output, const ReadConfigOptions& o,
+                std::string path)
+      : Job(std::move(address), std::move(output)),
+        images_(std::make_unique<TSettingsImages>()),
+        read_(*images_, {.NoEmpty = !o.all}),
+        path_(std::move(path)) {
+    ClearSettingsImages(*images_);
+    AddFlow([this]() -> TWorkflow& { return read_.Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              return read_.Start(engine, std::move(connection));
+            },
+            [this](const TWorkflowReport& report, JobOutput& out) { return Written(report, out); },
+            true);
+  }
+
+ private:
+  // The text is written also when the check failed, so that the operator can mend it.
+  int Written(const TWorkflowReport& report, JobOutput& out) {
+    if (!read_.Decoded()) return kGoOn;
+    std::string error;
+    if (!WriteFilesWhole({{path_, TextFileBytes(read_.Settings())}}, error)) {
+      out.Error(error);
+      return kExitUsage;
+    }
+    if (read_.CheckFailed()) {
+      out.Error(WhereLine(path_, read_.FailedLine(), report.Messages.back()));
+      return kExitCodingError;
+    }
+    return kGoOn;
+  }
+
+  std::unique_ptr<TSettingsImages> images_;
+  TSettingsRead read_;
+  std::string path_;
 };
 
-bool ReadVersion(Session& s, TTrivaneVersion& v, TStatus& status) {
-  std::array<std::uint8_t, sizeof(TTrivaneVersion)> record{};
-  status =
-      s.runner.Wait(s.engine.AddTaskVersion(s.conn.Host, s.conn.Port, s.conn.Pass, s.conn.Keep),
-                    {.ResBufor = record});
-  if (status != STATRESOK) return false;
-  std::memcpy(&v, record.data(), sizeof v);
-  return true;
-}
+class WriteConfigJob final : public Job {
+ public:
+  WriteConfigJob(ControllerAddress address, JobOutput output, const WriteConfigOptions& o,
+                 std::u16string text)
+      : Job(std::move(address), std::move(output)),
+        options_(o),
+        text_(std::move(text)),
+        images_(std::make_unique<TSettingsImages>()),
+        backupImages_(std::make_unique<TSettingsImages>()),
+        verifyImages_(std::make_unique<TSettingsImages>()) {
+    ClearSettingsImages(*images_);
+    edition_ = o.edition == "kva"   ? TEdition::KVA
+               : o.edition == "kvb" ? TEdition::KVB
+                                    : TEdition::None;
+    // A text that does not code reaches no controller: with the edition given it is coded
+    // first; otherwise the controller tells its edition first.
+    const bool editionGiven = edition_ != TEdition::None;
+    if (editionGiven) AddCoding();
+    if (o.backup) {
+      AddBackup();
+    } else if (!editionGiven) {
+      AddRecognition();
+    }
+    if (!editionGiven) AddCoding();
+    AddWrite();
+    if (o.verify) AddVerify();
+  }
 
-template <typename E>
-ExitCode ReadEdition(Session& s, const TTrivaneVersion& v, const ReadConfigOptions& o,
-                     CommandStreams io) {
-  typename E::Pair read;
-  TStatus status = s.runner.Wait(E::ReadConfig(s.engine, s.conn),
-                                 {.ResBufor = BytesOf(*read.config)}, kConfigLabel);
-  if (status != STATRESOK) return Fail(status, TStepKind::Read, io.err);
-  status = s.runner.Wait(E::ReadVars(s.engine, s.conn), {.ResBufor = BytesOf(*read.vars)},
-                         E::kVarsLabel);
-  if (status != STATRESOK) return Fail(status, TStepKind::Read, io.err);
+ private:
+  void AddCoding() {
+    AddLocal([this](JobOutput& out) {
+      const TCodingOutcome coded = CodeFileSettings(*images_, edition_, text_, TCodeMode::Fresh);
+      if (coded.Message != kMsgFileConfigOk) {
+        out.Error(coded.Message);
+        if (coded.FailedLine > 0) {
+          out.Error(WhereLine(options_.input, coded.FailedLine, coded.Message));
+        }
+        return edition_ == TEdition::None ? int{kExitCommError} : int{kExitCodingError};
+      }
+      out.Line(coded.Message);
+      return kGoOn;
+    });
+  }
 
-  const std::u16string version = CharNToString(v.Version, sizeof v.Version);
-  const std::u16string text = Decode(read, version, static_cast<char16_t>(v.PCB[0]), !o.all);
-  // The window's check: the text must code back, as a later write sends what it codes to.
-  typename E::Pair check;
-  const bool ok = Code(check, text, false);
+  void AddRecognition() {
+    recognise_ = std::make_unique<TRecogniseFlow>();
+    AddFlow([this]() -> TWorkflow& { return recognise_->Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              return recognise_->Start(engine, std::move(connection));
+            },
+            [this](const TWorkflowReport&, JobOutput&) {
+              edition_ = recognise_->Edition();
+              // The recognition said why already.
+              return edition_ == TEdition::None ? int{kExitCommError} : kGoOn;
+            });
+  }
+
+  void AddBackup() {
+    ClearSettingsImages(*backupImages_);
+    backup_ =
+        std::make_unique<TSettingsRead>(*backupImages_, TSettingsRead::TOptions{.Check = false});
+    AddFlow([this]() -> TWorkflow& { return backup_->Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              return backup_->Start(engine, std::move(connection));
+            },
+            [this](const TWorkflowReport&, JobOutput& out) { return KeepBackup(out); });
+  }
+
+  int KeepBackup(JobOutput& out) {
+    if (edition_ == TEdition::None) edition_ = backup_->Edition();
+    const std::filesystem::path folder =
+        options_.backupFolder.empty() ? std::filesystem::path(Utf16ToUtf8(WorkDir())) / "backup"
+                                      : std::filesystem::path(options_.backupFolder);
+    std::string fallback = Address().Label();
+    const std::string stem =
+        BackupStem(backup_->Version(), fallback, std::chrono::system_clock::now());
+    TConfigBackup written;
+    std::u16string error;
+    if (!SaveConfigBackup(folder, stem, backup_->Edition(), *backupImages_, backup_->Settings(),
+                          written, error)) {
+      out.Error(error);
+      return kExitUsage;
+    }
+    out.Line(std::u16string(kMsgBackupKept) + Utf8ToUtf16(written.Text.string()));
+    return kGoOn;
+  }
+
+  void AddWrite() {
+    AddFlow([this]() -> TWorkflow& { return write_->Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              write_ = std::make_unique<TSettingsWrite>(*images_, edition_);
+              return write_->Start(engine, std::move(connection));
+            });
+  }
+
+  void AddVerify() {
+    AddFlow([this]() -> TWorkflow& { return verify_->Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              ClearSettingsImages(*verifyImages_);
+              verify_ = std::make_unique<TSettingsRead>(
+                  *verifyImages_, TSettingsRead::TOptions{.Decode = false, .Check = false});
+              Output().Line(kMsgVerifying);
+              return verify_->StartKnown(engine, std::move(connection), edition_);
+            },
+            [this](const TWorkflowReport&, JobOutput& out) { return Compared(out); });
+  }
+
+  int Compared(JobOutput& out) {
+    struct Image {
+      std::span<const std::uint8_t> sent, back;
+      const char16_t* what;
+    };
+    const bool kva = edition_ == TEdition::KVA;
+    const Image images[] = {
+        {Const(ConfigImageOf(*images_, edition_)), Const(ConfigImageOf(*verifyImages_, edition_)),
+         u"obraz konfiguracji"},
+        {Const(VarsImageOf(*images_, edition_)), Const(VarsImageOf(*verifyImages_, edition_)),
+         kva ? u"obraz tekstów" : u"obraz zmiennych"}};
+    for (const Image& image : images) {
+      if (const std::optional<std::size_t> at = FirstDifference(image.sent, image.back)) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%05zX", *at);
+        out.Error(u"Błąd weryfikacji: " + std::u16string(image.what) +
+                  u" w Trivane-ie różni się od zapisanego od bajtu " +
+                  Utf8ToUtf16(std::to_string(*at) + " (" + hex + ")."));
+        return kExitVerifyMismatch;
+      }
+    }
+    out.Line(kMsgVerified);
+    return kGoOn;
+  }
+
+  const WriteConfigOptions& options_;
+  std::u16string text_;
+  TEdition edition_ = TEdition::None;
+  std::unique_ptr<TSettingsImages> images_;
+  std::unique_ptr<TSettingsImages> backupImages_;
+  std::unique_ptr<TSettingsImages> verifyImages_;
+  std::unique_ptr<TRecogniseFlow> recognise_;
+  std::unique_ptr<TSettingsRead> backup_;
+  std::unique_ptr<TSettingsWrite> write_;
+  std::unique_ptr<TSettingsRead> verify_;
+};
+
+class DiffJob final : public Job {
+ public:
+  DiffJob(ControllerAddress address, JobOutput output, const DiffOptions& o, std::u16string text)
+      : Job(std::move(address), std::move(output)),
+        options_(o),
+        text_(std::move(text)),
+        images_(std::make_unique<TSettingsImages>()),
+        read_(*images_, TSettingsRead::TOptions{.Check = false}) {
+    ClearSettingsImages(*images_);
+    // The output is the diff; the read's messages would only get in its way.
+    PrintOnlyFailures();
+    AddFlow([this]() -> TWorkflow& { return read_.Flow(); },
+            [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+              return read_.Start(engine, std::move(connection));
+            },
+            [this](const TWorkflowReport&, JobOutput& out) { return Compared(out); });
+  }
+
+ private:
+  int Compared(JobOutput& out) {
+    std::u16string controller;
+    if (!NormaliseSettings(read_.Edition(), read_.Settings(), controller)) {
+      out.Error(CodeLastError());
+      return kExitCodingError;
+    }
+    std::u16string file;
+    if (!NormaliseSettings(read_.Edition(), text_, file)) {
+      out.Error(CodeLastError());
+      out.Error(WhereLine(options_.input, LastLineNumber(), CodeLastError()));
+      return kExitCodingError;
+    }
+    const std::string diff =
+        UnifiedDiff(Utf16ToUtf8(controller), Utf16ToUtf8(file), Address().Label(), options_.input);
+    if (diff.empty()) return kGoOn;
+    out.out() << diff << std::flush;
+    return kExitDiffers;
+  }
+
+  const DiffOptions& options_;
+  std::u16string text_;
+  std::unique_ptr<TSettingsImages> images_;
+  TSettingsRead read_;
+};
+
+// Makes one job per controller and runs them together.
+template <typename Make>
+ExitCode RunOnEach(const ConnectionOptions& c, CommandStreams io, Make make) {
+  std::vector<ControllerAddress> controllers;
   std::string error;
-  if (!WriteFilesWhole({{o.output, TextFileBytes(text)}}, error)) {
+  if (!ControllersOf(c, controllers, error)) {
     io.err << error << '\n';
     return kExitUsage;
   }
-  if (!ok) {
-    io.err << Utf16ToUtf8(CodeLastError()) << '\n';
-    return kExitCodingError;
+  JobConsole console(io, StderrIsTerminal());
+  const bool several = controllers.size() > 1;
+  std::vector<std::unique_ptr<Job>> jobs;
+  for (const ControllerAddress& address : controllers) {
+    jobs.push_back(make(address, console.OutputFor(address, several), several));
   }
-  io.out << "Konfiguracja OK.\n";
-  return kExitOk;
+  return RunJobs(jobs, console);
 }
 
-template <typename E>
-ExitCode WriteEdition(Session& s, const std::u16string& text, CommandStreams io) {
-  typename E::Pair images;
-  if (!Code(images, text, false)) {
-    io.err << Utf16ToUtf8(CodeLastError()) << '\n';
-    return kExitCodingError;
-  }
-  TStatus status = s.runner.Wait(E::SaveConfig(s.engine, s.conn, images), {}, kConfigLabel);
-  if (status != STATRESOK) return Fail(status, TStepKind::Write, io.err);
-  io.out << Utf16ToUtf8(u"Konfiguracja zapisana.") << '\n';
-  status = s.runner.Wait(E::SaveVars(s.engine, s.conn, images), {}, E::kVarsLabel);
-  if (status != STATRESOK) return Fail(status, TStepKind::Write, io.err);
-  io.out << Utf16ToUtf8(E::kVarsDone) << '\n';
-  return kExitOk;
+bool ReadInput(const std::string& path, std::u16string& text, CommandStreams io) {
+  std::string error;
+  if (ReadTextFile(path, text, error)) return true;
+  io.err << error << '\n';
+  return false;
 }
 
 }  // namespace
 
 ExitCode RunReadConfig(const ConnectionOptions& c, const ReadConfigOptions& o, CommandStreams io) {
-  Session s(c, io.err);
-  TTrivaneVersion v{};
-  TStatus status = statFree;
-  if (!ReadVersion(s, v, status)) return Fail(status, TStepKind::Read, io.err);
-  switch (EditionOf(v)) {
-    case TEdition::KVA:
-      return ReadEdition<KVA>(s, v, o, io);
-    case TEdition::KVB:
-      return ReadEdition<KVB>(s, v, o, io);
-    case TEdition::None:
-      break;
-  }
-  io.err << Utf16ToUtf8(kMsgUnknownEdition) << '\n';
-  return kExitCommError;
+  return RunOnEach(c, io, [&o](const ControllerAddress& address, JobOutput output, bool several) {
+    return std::make_unique<ReadConfigJob>(address, std::move(output), o,
+                                           several ? WithController(o.output, address) : o.output);
+  });
 }
 
 ExitCode RunWriteConfig(const ConnectionOptions& c, const WriteConfigOptions& o,
                         CommandStreams io) {
   std::u16string text;
-  std::string error;
-  if (!ReadTextFile(o.input, text, error)) {
-    io.err << error << '\n';
-    return kExitUsage;
-  }
-  Session s(c, io.err);
-  TEdition edition = o.edition == "kva"   ? TEdition::KVA
-                     : o.edition == "kvb" ? TEdition::KVB
-                                          : TEdition::None;
-  if (edition == TEdition::None) {
-    TTrivaneVersion v{};
-    TStatus status = statFree;
-    if (!ReadVersion(s, v, status)) return Fail(status, TStepKind::Read, io.err);
-    edition = EditionOf(v);
-  }
-  switch (edition) {
-    case TEdition::KVA:
-      return WriteEdition<KVA>(s, text, io);
-    case TEdition::KVB:
-      return WriteEdition<KVB>(s, text, io);
-    case TEdition::None:
-      break;
-  }
-  io.err << Utf16ToUtf8(kMsgUnknownEdition) << '\n';
-  return kExitCommError;
+  if (!ReadInput(o.input, text, io)) return kExitUsage;
+  return RunOnEach(c, io, [&](const ControllerAddress& address, JobOutput output, bool) {
+    return std::make_unique<WriteConfigJob>(address, std::move(output), o, text);
+  });
+}
+
+ExitCode RunDiff(const ConnectionOptions& c, const DiffOptions& o, CommandStreams io) {
+  std::u16string text;
+  if (!ReadInput(o.input, text, io)) return kExitUsage;
+  return RunOnEach(c, io, [&](const ControllerAddress& address, JobOutput output, bool) {
+    return std::make_unique<DiffJob>(address, std::move(output), o, text);
+  });
 }
 
 }  // namespace trivane::cli

@@ -14,7 +14,7 @@
 #include "config/coder_errors.h"
 #include "images/text_file.h"
 #include "link/utf16.h"
-#include "windows/settings_coding.h"
+#include "workflow/settings_coding.h"
 
 namespace {
 

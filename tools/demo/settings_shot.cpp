@@ -1,9 +1,10 @@
 // trivane-settings-shot: opens the device settings window pointed at a controller (the
 // TRIVANE_HOST, TRIVANE_PORT and TRIVANE_PASSWORD presets), recognises it, reads its
 // configuration as an operator would, and saves a picture of the window once the read has
-// ended with "Konfiguracja OK.".
+// ended with "Konfiguracja OK.". Given a text file that does not code and a second picture, it
+// then loads that file as an operator would and saves the window with the coder's message.
 //
-//   trivane-settings-shot OUT.png
+//   trivane-settings-shot OUT.png [BAD.tvnx ERROR.png]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,9 +19,9 @@
 #include <cstdio>
 
 #include "app/data_module.h"
-#include "windows/connection.h"
 #include "windows/dialogs.h"
 #include "windows/windows_trivane_set.h"
+#include "workflow/connection.h"
 
 namespace {
 
@@ -56,16 +57,48 @@ void ShowLogic(TfmWindows_Trivane_Set& window) {
   if (logic.isValid()) window.Memo2->verticalScrollBar()->setValue(logic.blockNumber() - 2);
 }
 
+// The file dialogs answer with the file the picture needs; messages go to Qt's own dialogs.
+class TChosenFile final : public trivane::TDialogs {
+ public:
+  explicit TChosenFile(QString file) : file_(std::move(file)) {}
+  void ShowMessage(QWidget* parent, trivane::TMessageKind kind, const QString& text) override {
+    qt_.ShowMessage(parent, kind, text);
+  }
+  QString OpenFileName(QWidget*, const QString&) override { return file_; }
+  QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                  QString& value) override {
+    return qt_.InputQuery(parent, caption, prompt, value);
+  }
+
+ private:
+  QString file_;
+  trivane::TQtDialogs qt_;
+};
+
+bool Save(TfmWindows_Trivane_Set& window, const char* path) {
+  // A message that needs more room grows the window; the display takes a moment to follow.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!window.grab().save(QString::fromLocal8Bit(path), "PNG")) {
+    std::fprintf(stderr, "trivane-settings-shot: cannot write %s\n", path);
+    return false;
+  }
+  std::printf("%s: %d x %d\n", path, window.width(), window.height());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: trivane-settings-shot OUT.png\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: trivane-settings-shot OUT.png [BAD.tvnx ERROR.png]\n");
     return 1;
   }
   const trivane::TDataModule1 DataModule1(application);
-  trivane::TQtDialogs dialogs;
+  TChosenFile dialogs(argc == 4 ? QString::fromLocal8Bit(argv[2]) : QString());
   trivane::TToolContext context;
   context.Dialogs = &dialogs;
   context.Presets = trivane::PresetsFromEnvironment();
@@ -84,10 +117,14 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   ShowLogic(window);
-  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "trivane-settings-shot: cannot write %s\n", argv[1]);
-    return 1;
+  if (!Save(window, argv[1])) return 1;
+  if (argc == 2) return 0;
+  window.Button4->click();
+  application.processEvents();
+  if (!window.SInfo->text().startsWith(QStringLiteral("Błąd konfiguracji:"))) {
+    std::fprintf(stderr, "trivane-settings-shot: %s coded, or could not be read: \"%s\"\n", argv[2],
+                 window.SInfo->text().toUtf8().constData());
+    return 2;
   }
-  std::printf("%s: %d x %d\n", argv[1], window.width(), window.height());
-  return 0;
+  return Save(window, argv[3]) ? 0 : 1;
 }

@@ -166,4 +166,21 @@ ExitCode RunJobs(std::vector<std::unique_ptr<Job>>& jobs, JobConsole& console) {
   return worst;
 }
 
+ExitCode RunOnEachController(const ConnectionOptions& c, CommandStreams io, bool showProgress,
+                             const MakeJob& make) {
+  std::vector<ControllerAddress> controllers;
+  std::string error;
+  if (!ControllersOf(c, controllers, error)) {
+    io.err << error << '\n';
+    return kExitUsage;
+  }
+  JobConsole console(io, showProgress);
+  const bool several = controllers.size() > 1;
+  std::vector<std::unique_ptr<Job>> jobs;
+  for (const ControllerAddress& address : controllers) {
+    jobs.push_back(make(address, console.OutputFor(address, several), several));
+  }
+  return RunJobs(jobs, console);
+}
+
 }  // namespace trivane::cli

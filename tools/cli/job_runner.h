@@ -126,6 +126,13 @@ class JobConsole {
 // the output. The result is the worst (highest) exit status.
 ExitCode RunJobs(std::vector<std::unique_ptr<Job>>& jobs, JobConsole& console);
 
+// One job per controller that the options name, run together; the output of each is prefixed
+// when there are several. A usage error (a malformed address, an unreadable hosts file) is 1.
+using MakeJob = std::function<std::unique_ptr<Job>(const ControllerAddress& address,
+                                                   JobOutput output, bool several)>;
+ExitCode RunOnEachController(const ConnectionOptions& c, CommandStreams io, bool showProgress,
+                             const MakeJob& make);
+
 // The exit status of a workflow that ended failed.
 ExitCode ExitCodeOf(const TWorkflowReport& report);
 

@@ -111,23 +111,6 @@ bool ControllersOf(const ConnectionOptions& c, std::vector<ControllerAddress>& c
 
 namespace {
 
-// The command's jobs, one per controller, each made by `make`.
-template <typename Make>
-ExitCode RunOnEach(const ConnectionOptions& c, CommandStreams io, Make make) {
-  std::vector<ControllerAddress> controllers;
-  std::string error;
-  if (!ControllersOf(c, controllers, error)) {
-    io.err << error << '\n';
-    return kExitUsage;
-  }
-  JobConsole console(io, false);
-  std::vector<std::unique_ptr<Job>> jobs;
-  for (const ControllerAddress& address : controllers) {
-    jobs.push_back(make(address, console.OutputFor(address, controllers.size() > 1)));
-  }
-  return RunJobs(jobs, console);
-}
-
 class VersionJob final : public Job {
  public:
   VersionJob(ControllerAddress address, JobOutput output)
@@ -173,15 +156,17 @@ class HttpJob final : public Job {
 }  // namespace
 
 ExitCode RunVersion(const ConnectionOptions& c, CommandStreams io) {
-  return RunOnEach(c, io, [](const ControllerAddress& address, JobOutput output) {
-    return std::make_unique<VersionJob>(address, std::move(output));
-  });
+  return RunOnEachController(c, io, false,
+                             [](const ControllerAddress& address, JobOutput output, bool) {
+                               return std::make_unique<VersionJob>(address, std::move(output));
+                             });
 }
 
 ExitCode RunHttp(const ConnectionOptions& c, bool on, CommandStreams io) {
-  return RunOnEach(c, io, [on](const ControllerAddress& address, JobOutput output) {
-    return std::make_unique<HttpJob>(address, std::move(output), on);
-  });
+  return RunOnEachController(c, io, false,
+                             [on](const ControllerAddress& address, JobOutput output, bool) {
+                               return std::make_unique<HttpJob>(address, std::move(output), on);
+                             });
 }
 
 }  // namespace trivane::cli

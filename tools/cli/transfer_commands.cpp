@@ -128,7 +128,7 @@ class WriteConfigJob final : public Job {
         if (coded.FailedLine > 0) {
           out.Error(WhereLine(options_.input, coded.FailedLine, coded.Message));
         }
-        return edition_ == TEdition::None ? int{kExitCommError} : int{kExitCodingError};
+        return int{kExitCodingError};
       }
       out.Line(coded.Message);
       return kGoOn;
@@ -164,9 +164,8 @@ class WriteConfigJob final : public Job {
     const std::filesystem::path folder =
         options_.backupFolder.empty() ? std::filesystem::path(Utf16ToUtf8(WorkDir())) / "backup"
                                       : std::filesystem::path(options_.backupFolder);
-    std::string fallback = Address().Label();
     const std::string stem =
-        BackupStem(backup_->Version(), fallback, std::chrono::system_clock::now());
+        BackupStem(backup_->Version(), Address().Label(), std::chrono::system_clock::now());
     TConfigBackup written;
     std::u16string error;
     if (!SaveConfigBackup(folder, stem, backup_->Edition(), *backupImages_, backup_->Settings(),
@@ -279,24 +278,6 @@ class DiffJob final : public Job {
   TSettingsRead read_;
 };
 
-// Makes one job per controller and runs them together.
-template <typename Make>
-ExitCode RunOnEach(const ConnectionOptions& c, CommandStreams io, Make make) {
-  std::vector<ControllerAddress> controllers;
-  std::string error;
-  if (!ControllersOf(c, controllers, error)) {
-    io.err << error << '\n';
-    return kExitUsage;
-  }
-  JobConsole console(io, StderrIsTerminal());
-  const bool several = controllers.size() > 1;
-  std::vector<std::unique_ptr<Job>> jobs;
-  for (const ControllerAddress& address : controllers) {
-    jobs.push_back(make(address, console.OutputFor(address, several), several));
-  }
-  return RunJobs(jobs, console);
-}
-
 bool ReadInput(const std::string& path, std::u16string& text, CommandStreams io) {
   std::string error;
   if (ReadTextFile(path, text, error)) return true;
@@ -307,27 +288,31 @@ bool ReadInput(const std::string& path, std::u16string& text, CommandStreams io)
 }  // namespace
 
 ExitCode RunReadConfig(const ConnectionOptions& c, const ReadConfigOptions& o, CommandStreams io) {
-  return RunOnEach(c, io, [&o](const ControllerAddress& address, JobOutput output, bool several) {
-    return std::make_unique<ReadConfigJob>(address, std::move(output), o,
-                                           several ? WithController(o.output, address) : o.output);
-  });
+  return RunOnEachController(
+      c, io, StderrIsTerminal(),
+      [&o](const ControllerAddress& address, JobOutput output, bool several) {
+        return std::make_unique<ReadConfigJob>(
+            address, std::move(output), o, several ? WithController(o.output, address) : o.output);
+      });
 }
 
 ExitCode RunWriteConfig(const ConnectionOptions& c, const WriteConfigOptions& o,
                         CommandStreams io) {
   std::u16string text;
   if (!ReadInput(o.input, text, io)) return kExitUsage;
-  return RunOnEach(c, io, [&](const ControllerAddress& address, JobOutput output, bool) {
-    return std::make_unique<WriteConfigJob>(address, std::move(output), o, text);
-  });
+  return RunOnEachController(
+      c, io, StderrIsTerminal(), [&](const ControllerAddress& address, JobOutput output, bool) {
+        return std::make_unique<WriteConfigJob>(address, std::move(output), o, text);
+      });
 }
 
 ExitCode RunDiff(const ConnectionOptions& c, const DiffOptions& o, CommandStreams io) {
   std::u16string text;
   if (!ReadInput(o.input, text, io)) return kExitUsage;
-  return RunOnEach(c, io, [&](const ControllerAddress& address, JobOutput output, bool) {
-    return std::make_unique<DiffJob>(address, std::move(output), o, text);
-  });
+  return RunOnEachController(
+      c, io, StderrIsTerminal(), [&](const ControllerAddress& address, JobOutput output, bool) {
+        return std::make_unique<DiffJob>(address, std::move(output), o, text);
+      });
 }
 
 }  // namespace trivane::cli

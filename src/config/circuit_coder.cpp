@@ -1,6 +1,7 @@
 #include "config/circuit_coder.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -56,13 +57,18 @@ bool ReadCircuitNumber(std::u16string_view Rest, std::size_t CircuitMax, std::in
   return true;
 }
 
-// The image circuit the text's circuit Number was renumbered to; 0 when the logic does not
-// use it.
-std::size_t ImageCircuit(const TCircuitTables& T, std::int32_t Number) {
-  for (std::size_t i = 1; i <= T.CircuitMax; ++i) {
-    if (T.Conns[i - 1].Conn != 0 && T.Conns[i - 1].Circ == Number) return i;
+// By the text's circuit number, the image circuit it was renumbered to; 0 when the logic does
+// not use it. Made once per section: a section has a line for each circuit, and looking each
+// up in the renumbering table made long sections cost the square of their length.
+using TImageCircuits = std::array<std::size_t, 256>;
+
+TImageCircuits ImageCircuits(const TCircuitTables& T) {
+  TImageCircuits images{};
+  // From the top down, so that the first record of a number wins should two hold it.
+  for (std::size_t i = T.CircuitMax; i >= 1; --i) {
+    if (T.Conns[i - 1].Conn != 0) images[T.Conns[i - 1].Circ] = i;
   }
-  return 0;
+  return images;
 }
 
 bool CodeCircuitMode(std::u16string_view Body, std::uint8_t& Param) {
@@ -82,14 +88,15 @@ bool CodeCircuitMode(std::u16string_view Body, std::uint8_t& Param) {
   return true;
 }
 
-bool CodeCircuitLine(std::u16string_view Line, const TCircuitTables& T, const TTextPool& Set_Text) {
+bool CodeCircuitLine(std::u16string_view Line, const TCircuitTables& T,
+                     const TImageCircuits& Images, const TTextPool& Set_Text) {
   if (!Line.starts_with(T.Key)) return CodeFail(ceUnknownSetting);
   std::int32_t number = 0;
   std::u16string_view body;
   if (!ReadCircuitNumber(Line.substr(T.Key.size()), T.CircuitMax, number, body)) {
     return CodeFail(T.BadNumber);
   }
-  const std::size_t i = ImageCircuit(T, number);
+  const std::size_t i = Images[static_cast<std::size_t>(number)];
   if (i == 0) return true;
 
   const std::u16string_view name = ParamGet(body, cCircuitQuote);
@@ -106,12 +113,13 @@ bool CodeCircuits(TConfigText& Settings, const TTextPool& Set_Text, TCircuitTabl
   T.CircuitMax = std::min({T.CircuitMax, T.Conns.size(), T.Names.size() - 1, T.Aliases.size() - 1});
   if (!T.Params.empty()) T.CircuitMax = std::min(T.CircuitMax, T.Params.size() - 1);
   NameUnnamedCircuits(T);
+  const TImageCircuits images = ImageCircuits(T);
   while (!Settings.Empty()) {
     const std::u16string_view line = Settings.FirstLine();
     SetLastLine(line);
     if (line.starts_with(cSectionMark)) return true;
     Settings.DelLine();
-    if (!CodeCircuitLine(line, T, Set_Text)) return false;
+    if (!CodeCircuitLine(line, T, images, Set_Text)) return false;
   }
   return true;
 }

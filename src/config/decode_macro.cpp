@@ -72,9 +72,11 @@ void AppendPin(TInstance& I, TPinKind Kind, std::u16string_view Label) {
   std::size_t& counter = input ? I.Input : I.Output;
   const std::size_t slot = static_cast<std::size_t>(I.FirstSlot) + counter++;
   I.Line += Label;
-  if (Label == cNullPin || slot >= kSlots) return;
+  if (slot >= kSlots) return;
   const TSetting_Macro& m = I.Macro;
-  AppendCircuit(I, Kind, input ? m.Inp_Circuit[slot] : m.Out_Circuit[slot]);
+  // NULL keeps the pin off every circuit but not its mode byte: the coder stores a mode given
+  // after NULL, so leaving it out would clear the byte when the text is written back.
+  if (Label != cNullPin) AppendCircuit(I, Kind, input ? m.Inp_Circuit[slot] : m.Out_Circuit[slot]);
   if (Kind == pinAnalogIn || Kind == pinAnalogOut) return;
   const std::u16string mode =
       input ? Get_DConfig(m.Inp_Config[slot], m.Inp_Time[slot], I.Tables.Param_Cell)

@@ -68,6 +68,7 @@ void TextParam(std::u16string& Out, const TSetting_Macro& Macro, int Side, std::
   AppendHead(Out, u"TXT", Side, O);
   Out += u'C';
   AppendValue(Out, ConstantText(Tables, ref.Index));
+  MarkLogicText(Tables, ref.Index);
 }
 
 void VarParam(std::u16string& Out, const TSetting_Macro& Macro, int Side, std::int32_t S,

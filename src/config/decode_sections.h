@@ -28,7 +28,9 @@ struct TCircuitTables {
 };
 
 // The TTextEscape bits of each constant text that the "#dcircuit" lines will show as an
-// alias, so that every line that shows the text writes it alike.
+// alias, so that every line that shows the text writes it alike. The lines are judged as they
+// will be written, unnamed used circuits under their default names, so the logic must have
+// numbered the circuits first (Complete).
 std::vector<std::uint8_t> AliasEscapes(const TCircuitTables& Digital, const TDecodeTables& Tables,
                                        bool NoEmpty);
 

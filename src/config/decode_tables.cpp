@@ -87,6 +87,12 @@ const std::u16string& At(std::span<const std::u16string> Texts, std::int32_t Ind
 
 }  // namespace
 
+void MarkLogicText(const TDecodeTables& Tables, std::int32_t Index) {
+  if (Index >= 0 && static_cast<std::size_t>(Index) < Tables.LogicTexts.size()) {
+    Tables.LogicTexts[static_cast<std::size_t>(Index)] = 1;
+  }
+}
+
 const std::u16string& ConstantText(const TDecodeTables& Tables, std::int32_t Index) {
   return At(Tables.Texts, Index);
 }

@@ -80,7 +80,13 @@ struct TDecodeTables {
   std::span<const std::u16string> Texts;
   TCircuitNumbering& DNumbers;
   TCircuitNumbering& ANumbers;
+  // By Set_Text entry, 1 once a "#logic" line has shown it: escapes found after the logic was
+  // written change its text only where it shows an escaped entry.
+  std::span<std::uint8_t> LogicTexts;
 };
+
+// Records that the logic shows constant text Index.
+void MarkLogicText(const TDecodeTables& Tables, std::int32_t Index);
 
 std::vector<std::u16string> RenderConstTexts(const TConstTexts& Texts);
 

@@ -1,5 +1,9 @@
 #include "config/decoder.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "config/config_keywords.h"
 #include "config/decode_layout.h"
 #include "config/decode_sections.h"
@@ -20,6 +24,28 @@ struct TEdition {
   std::int32_t ACircuits;
 };
 
+// Whether a text the logic shows (Shown, by entry) is one that Escapes changes.
+bool ShowsEscaped(std::span<const std::uint8_t> Shown, std::span<const std::uint8_t> Escapes) {
+  for (std::size_t k = 0; k < Shown.size() && k < Escapes.size(); ++k) {
+    if (Shown[k] != 0 && Escapes[k] != teNone) return true;
+  }
+  return false;
+}
+
+// "#logic" and its lines.
+template <typename TConfig>
+std::u16string DecodeLogic(const TEdition& Edition, const TConfig& Config,
+                           const TDecodeTables& Tables, bool NoEmpty) {
+  std::u16string out(cSectionLogic);
+  out += cCrLf;
+  if (!Edition.Layout) return out;
+  for (std::size_t m = 0; m < Config.Set_Macro.size(); ++m) {
+    out += DecodeMacroCell(*Edition.Layout, static_cast<std::int32_t>(m), Config.CellType[m],
+                           Config.Set_Macro[m], Tables, NoEmpty);
+  }
+  return out;
+}
+
 template <typename TConfig>
 std::u16string DecodeConfig(const TEdition& Edition, std::u16string_view Version, char16_t PCB,
                             const TConfig& Config, bool NoEmpty) {
@@ -36,21 +62,26 @@ std::u16string DecodeConfig(const TEdition& Edition, std::u16string_view Version
   TCircuitNumbering aNumbers(Edition.ACircuits);
   const TConstTexts setText = ConstTextsOf(Config.Set_Text);
   const std::vector<std::u16string> raw = RenderConstTexts(setText);
-  TDecodeTables tables{Config.Param_Cell, setText, Config.Set_Numer, raw, raw, dNumbers, aNumbers};
-  const std::vector<std::u16string> written =
-      EscapeConstTexts(raw, AliasEscapes(digital, tables, NoEmpty));
-  tables.Texts = written;
+  std::vector<std::uint8_t> logicTexts(raw.size(), 0);
+  TDecodeTables tables{Config.Param_Cell, setText,  Config.Set_Numer, raw, raw,
+                       dNumbers,          aNumbers, logicTexts};
 
-  out += cSectionLogic;
-  out += cCrLf;
-  if (Edition.Layout) {
-    for (std::size_t m = 0; m < Config.Set_Macro.size(); ++m) {
-      out += DecodeMacroCell(*Edition.Layout, static_cast<std::int32_t>(m), Config.CellType[m],
-                             Config.Set_Macro[m], tables, NoEmpty);
-    }
-  }
+  // The escapes of a text depend on the circuit lines as they are written, and the name of a
+  // used circuit without one is known only once the logic has numbered the circuits. So the
+  // logic is written first with the texts as they are, and again in the rare case that it
+  // shows a text that needs escapes; the numbering is settled by then, so the second pass
+  // numbers alike.
+  std::u16string logic = DecodeLogic(Edition, Config, tables, NoEmpty);
   dNumbers.Complete();
   aNumbers.Complete();
+  const std::vector<std::uint8_t> escapes = AliasEscapes(digital, tables, NoEmpty);
+  std::vector<std::u16string> written;
+  if (std::any_of(escapes.begin(), escapes.end(), [](std::uint8_t e) { return e != teNone; })) {
+    written = EscapeConstTexts(raw, escapes);
+    tables.Texts = written;
+  }
+  if (ShowsEscaped(logicTexts, escapes)) logic = DecodeLogic(Edition, Config, tables, NoEmpty);
+  out += logic;
   out += DecodeDCircuits(digital, tables, NoEmpty);
   out += DecodeACircuits(analog, tables, NoEmpty);
   return out;

@@ -3,12 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "config/coder.h"
+#include "config/fuzz_checks.h"
 
 namespace {
 
@@ -24,15 +24,8 @@ bool IsZero(const T& field) {
   return true;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-void CheckOutcome(bool ok) {
-  const std::int32_t info = trivane::LastInfo();
-  Check(ok ? info == 0 : info <= -1 && info >= -27);
-  Check(ok == trivane::CodeLastError().empty());
-}
+using trivane::fuzzing::Check;
+using trivane::fuzzing::CheckOutcome;
 
 template <typename TConfig>
 void CheckCarriedFieldsUntouched(const TConfig& c) {

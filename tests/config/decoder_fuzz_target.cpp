@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,23 +11,9 @@
 
 #include "config/coder.h"
 #include "config/decoder.h"
+#include "config/fuzz_checks.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-void CheckLines(std::u16string_view text) {
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = text.find(u"\r\n", from);
-    Check(end != std::u16string_view::npos);
-    const std::u16string_view line = text.substr(from, end - from);
-    Check(line.find_first_of(u"\r\n") == std::u16string_view::npos);
-    from = end + 2;
-  }
-}
 
 // The image bytes come from the input, repeated to fill the image, so that short inputs still
 // reach every table; bytes past what the input holds are the input again, not zeros.
@@ -46,18 +31,17 @@ void Run(const std::uint8_t* data, std::size_t size, std::u16string_view version
   const auto config = Fill<TConfig>(data, size);
   const auto vars = Fill<TVars>(data + size / 2, size - size / 2);
   const std::u16string text = decode(version, pcb, *config, *vars, noEmpty);
-  CheckLines(text);
+  trivane::fuzzing::CheckLines(text);
   if (!recode) return;
   auto config2 = std::make_unique<TConfig>();
   auto vars2 = std::make_unique<TVars>();
   trivane::TDCircuitRemap dRemap{};
   trivane::TACircuitRemap aRemap{};
   if (!code(text, *config2, *vars2, dRemap, aRemap)) return;
-  const std::u16string second = decode(u"V4.1.0", u'C', *config2, *vars2, noEmpty);
-  auto config3 = std::make_unique<TConfig>();
-  auto vars3 = std::make_unique<TVars>();
-  Check(code(second, *config3, *vars3, dRemap, aRemap));
-  Check(decode(u"V4.1.0", u'C', *config3, *vars3, noEmpty) == second);
+  trivane::fuzzing::CheckSettles(
+      *config2, *vars2,
+      [&](const TConfig& c, const TVars& v) { return decode(u"V4.1.0", u'C', c, v, noEmpty); },
+      [&](std::u16string_view t, TConfig& c, TVars& v) { return code(t, c, v, dRemap, aRemap); });
 }
 
 }  // namespace

@@ -152,12 +152,12 @@ TEST(DecoderLogic, ConstantsNullPinsAndModes) {
   m.Inp_Circuit = {254, 255, 0, 0, 0, 0, 0, 0};
   m.Inp_Config = {0x0E, 0x0A, 0x01, 0xE0, 0, 0, 0, 0};
   m.Out_Circuit = {9, 254, 255, 0, 0, 0, 0, 0};
-  m.Out_Config = {0xFF, 0, 0, 0, 0, 0, 0, 0};  // a NULL pin never shows anything
+  m.Out_Config = {0xFF, 0, 0, 0, 0, 0, 0, 0};  // a NULL pin shows its mode, never its circuit
   m.Cnf1[2] = 0;
   c.D_CirName[9][0] = 'x';
   EXPECT_EQ(Section(Decode(b, true), u"#logic")[0],
             u"\tM00:ASTROCLK*2-1(IA1 \"d=0\" '|',IA2 \"d=1\" '\\',IU1 '~',IU2 'f')"
-            u"[NULL,F1 \"d=0\",F2 \"d=1\"]BYTE12`0`BYTE13`0`");
+            u"[NULL '|g0;0~',F1 \"d=0\",F2 \"d=1\"]BYTE12`0`BYTE13`0`");
   // No circuit is used, so circuit 9 keeps its number.
   EXPECT_EQ(Section(Decode(b, true), u"#dcircuit"), Lines16{u"\tdcirc_09=\"x\" 'OR'"});
 }

@@ -4,15 +4,19 @@
 //
 // RandomShapedImage builds an image as the coder could have: valid CellType codes of the
 // numbering, circuits only on pins (digital 1..253 and the constants, at most 31 analog
-// circuits), names (or none), logic and aliases only for circuits the logic uses. Everything else
-// is random: options and times, all parameter bytes, the constant tables, texts with every byte
-// value, settings and variables. RandomBytes fills an image with anything at all.
+// circuits), names (or none, some of those still with an alias and a mode, as a controller's
+// image may have), logic and aliases only for circuits the logic uses. Everything else
+// is random: options and times (NULL pins too), all parameter bytes, the constant tables, texts
+// with every byte value and texts built around the quote characters of the language, settings
+// and variables. RandomBytes fills an image with anything at all.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,14 +56,46 @@ void RandomText(Random& r, std::array<std::uint8_t, N>& field, bool nonEmpty = f
   }
 }
 
+// A text made of the characters and words that a configuration line is split at: quotes of
+// every kind, circuit logic and multiplier keywords, and a plain letter or any byte between.
+template <std::size_t N>
+void RandomQuotedText(Random& r, std::array<std::uint8_t, N>& field) {
+  static constexpr std::string_view kPieces[] = {"'", "!", "\"", "`", "OR", "X4", "AND", "a", "b"};
+  field.fill(0);
+  const std::size_t length = 1 + Pick(r, static_cast<std::uint32_t>(N));
+  std::size_t at = 0;
+  while (at < length) {
+    const std::uint32_t k = Pick(r, std::size(kPieces) + 1);
+    if (k == std::size(kPieces)) {
+      field[at++] = static_cast<std::uint8_t>(1 + Pick(r, 255));
+      continue;
+    }
+    for (const char c : kPieces[k]) {
+      if (at < length) field[at++] = static_cast<std::uint8_t>(c);
+    }
+  }
+}
+
+// Half the texts of a table are quote-laden; a text shared by an alias and a parameter is
+// where the quotes matter.
+template <std::size_t N>
+void RandomConstText(Random& r, std::array<std::uint8_t, N>& field, bool nonEmpty = false) {
+  if (Pick(r, 2) == 0) {
+    RandomQuotedText(r, field);
+  } else {
+    RandomText(r, field, nonEmpty);
+  }
+}
+
 template <typename T>
 void RandomBytes(Random& r, T& record) {
   auto* p = reinterpret_cast<std::uint8_t*>(&record);
   for (std::size_t i = 0; i < sizeof record; ++i) p[i] = static_cast<std::uint8_t>(r());
 }
 
-// Kinds of the eight input and output slots of one instance, from the template's pin lists.
-enum TSlotKind : std::uint8_t { skNone, skDigital, skAnalog };
+// Kinds of the eight input and output slots of one instance, from the template's pin lists. A
+// NULL pin has no circuit but a mode byte.
+enum TSlotKind : std::uint8_t { skNone, skDigital, skAnalog, skDigitalNull };
 
 struct TSlotKinds {
   std::array<TSlotKind, 8> In{};
@@ -94,7 +130,7 @@ inline TSlotKinds SlotKinds(const TLogicElement& e) {
         ++k;
       }
       for (const auto label : PinLabels(e.Template, dopen, dclose)) {
-        if (label != u"NULL" && k < 8) slots[k] = skDigital;
+        if (k < 8) slots[k] = label == u"NULL" ? skDigitalNull : skDigital;
         ++k;
       }
     }
@@ -133,7 +169,7 @@ void RandomShapedImage(Random& r, TCellNumbering numbering, std::int32_t analogM
   for (std::size_t j = 1; j < c.Param_Cell.size(); ++j) {
     c.Param_Cell[j] = Pick(r, 3) == 0 ? 0 : RandomInt(r);
   }
-  for (auto& t : c.Set_Text) RandomText(r, t);
+  for (auto& t : c.Set_Text) RandomConstText(r, t);
   for (auto& n : c.Set_Numer) n = Pick(r, 4) == 0 ? 0 : RandomInt(r);
 
   // At most 31 analog circuits, anywhere in the numbers the edition has.
@@ -149,8 +185,10 @@ void RandomShapedImage(Random& r, TCellNumbering numbering, std::int32_t analogM
     const TLogicElement* e = FindElementByCode(numbering, c.CellType[m]);
     const TSlotKinds kinds = e ? SlotKinds(*e) : TSlotKinds{};
     auto circuit = [&](TSlotKind kind, std::uint8_t& code) {
+      // No pin, or a NULL pin: the byte stays random, and nothing may read it as a circuit.
+      if (kind == skNone || kind == skDigitalNull) return;
       if (Pick(r, 8) >= density) {
-        code = kind == skNone ? code : 0;
+        code = 0;
       } else if (kind == skAnalog) {
         code = analog[Pick(r, 31)];
         usedA.insert(code);
@@ -169,18 +207,21 @@ void RandomShapedImage(Random& r, TCellNumbering numbering, std::int32_t analogM
   }
   for (std::size_t i = 0; i < c.D_CirName.size(); ++i) {
     const bool used = usedD.count(static_cast<std::uint8_t>(i)) != 0 && i <= 253;
-    // A text without circuit lines leaves the circuits its logic uses unnamed.
-    if (used && Pick(r, 6) != 0) {
-      RandomText(r, c.D_CirName[i], true);
-      c.D_CirParam[i] = static_cast<std::uint8_t>(Pick(r, 3) | (Pick(r, 16) << 4));
-      c.D_CirAlias[i] = static_cast<std::uint8_t>(Pick(r, 2) == 0 ? 0 : r());
-    }
+    if (!used) continue;
+    // A text without circuit lines leaves the circuits its logic uses unnamed; an image read
+    // from a controller may also hold an alias and a mode for such a circuit.
+    const std::uint32_t naming = Pick(r, 6);
+    if (naming == 0) continue;
+    if (naming != 1) RandomConstText(r, c.D_CirName[i], true);
+    c.D_CirParam[i] = static_cast<std::uint8_t>(Pick(r, 3) | (Pick(r, 16) << 4));
+    c.D_CirAlias[i] = static_cast<std::uint8_t>(Pick(r, 2) == 0 ? 0 : r());
   }
   for (std::size_t i = 0; i < c.A_CirName.size(); ++i) {
-    if (usedA.count(static_cast<std::uint8_t>(i)) != 0 && Pick(r, 6) != 0) {
-      RandomText(r, c.A_CirName[i], true);
-      c.A_CirAlias[i] = static_cast<std::uint8_t>(Pick(r, 2) == 0 ? 0 : r());
-    }
+    if (usedA.count(static_cast<std::uint8_t>(i)) == 0) continue;
+    const std::uint32_t naming = Pick(r, 6);
+    if (naming == 0) continue;
+    if (naming != 1) RandomConstText(r, c.A_CirName[i], true);
+    c.A_CirAlias[i] = static_cast<std::uint8_t>(Pick(r, 2) == 0 ? 0 : r());
   }
 }
 

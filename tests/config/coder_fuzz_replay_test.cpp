@@ -10,7 +10,10 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "config/fuzz_mutation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -40,33 +43,13 @@ TEST(CoderFuzzReplay, SamplesAndMutationsEndWithAResult) {
   const std::vector<Input> seeds = Seeds();
   ASSERT_FALSE(seeds.empty());
   std::mt19937 random(20240611);
-  const char* tokens[] = {"\r\n", "\t", "#logic", "#dcircuit", "#text", "\"d",   "'",
-                          "`",    "(",  ")",      "[",         "]",     "{",     "}",
-                          "<",    ">",  "NULL",   "TXT1",      "VAR0",  "BITS0", "BYTE1",
-                          "^",    ";",  "M3F:",   "\\"};
+  constexpr std::string_view tokens[] = {
+      "\r\n", "\t",    "#logic", "#dcircuit", "#text", "\"d",  "'", "`",    "(",
+      ")",    "[",     "]",      "{",         "}",     "<",    ">", "NULL", "TXT1",
+      "VAR0", "BITS0", "BYTE1",  "^",         ";",     "M3F:", "\\"};
   for (int round = 0; round < 3000; ++round) {
     Input input = seeds[random() % seeds.size()];
-    const int edits = 1 + static_cast<int>(random() % 8);
-    for (int e = 0; e < edits && input.size() > 1; ++e) {
-      const std::size_t at = 1 + random() % (input.size() - 1);
-      switch (random() % 4) {
-        case 0:
-          input[at] = static_cast<std::uint8_t>(random());
-          break;
-        case 1:
-          input.erase(input.begin() + static_cast<std::ptrdiff_t>(at));
-          break;
-        case 2: {
-          const std::string t = tokens[random() % std::size(tokens)];
-          input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), t.begin(), t.end());
-          break;
-        }
-        default:
-          input.erase(input.begin() + static_cast<std::ptrdiff_t>(at),
-                      input.begin() +
-                          static_cast<std::ptrdiff_t>(std::min(input.size(), at + random() % 64)));
-      }
-    }
+    trivane::fuzzing::Mutate(input, random, tokens, 8, true);
     RunTarget(input);
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/coder_errors.h"
+#include "config/fuzz_mutation.h"
 #include "images/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -95,7 +96,7 @@ TEST(CoderLineFuzzReplay, SampleLinesInTheirSections) {
 TEST(CoderLineFuzzReplay, BoundedMutationsOfSampleLines) {
   const std::vector<SampleLine> lines = SampleLines();
   std::mt19937 random(20240614);
-  const char* tokens[] = {
+  constexpr std::string_view tokens[] = {
       "\r\n", "\t",   "\"d", "\"a",  "'",  "`",    "!",          "(",    ")",     "[",     "]",
       "{",    "}",    "<",   ">",    ",",  "NULL", "TXT1",       "VAR0", "BITS0", "BYTE1", "^",
       ";",    "M3F:", "\\",  "\\27", "X4", "OR",   "#logic\r\n", "*8-9", "=",     "d=1"};
@@ -103,22 +104,7 @@ TEST(CoderLineFuzzReplay, BoundedMutationsOfSampleLines) {
     const SampleLine& line = lines[random() % lines.size()];
     const auto mode = static_cast<std::uint8_t>((random() & 0x51) | line.place << 1);
     Input input = ToInput(mode, line.text);
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits && input.size() > 1; ++e) {
-      const std::size_t at = 1 + random() % (input.size() - 1);
-      switch (random() % 3) {
-        case 0:
-          input[at] = static_cast<std::uint8_t>(random());
-          break;
-        case 1:
-          input.erase(input.begin() + static_cast<std::ptrdiff_t>(at));
-          break;
-        default: {
-          const std::string t = tokens[random() % std::size(tokens)];
-          input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), t.begin(), t.end());
-        }
-      }
-    }
+    trivane::fuzzing::Mutate(input, random, tokens, 4, false);
     RunTarget(input);
   }
 }

@@ -46,28 +46,21 @@ void Run(const std::uint8_t* data, std::size_t size, std::u16string_view version
 
 }  // namespace
 
-// First byte: bit 0 edition, bit 1 NoEmpty, bits 2-3 version (V4.1.0, V4.0.1, V4.1.2, V3.9.9),
-// bits 4-5 board (C, D, X, B), bit 6 code the text and check the round trip from there.
+// First byte: see DecodeMode; its flag codes the text and checks the round trip from there.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::uint8_t mode = data[0];
+  const trivane::fuzzing::DecodeMode mode(data[0]);
   ++data;
   --size;
-  constexpr std::u16string_view kVersions[] = {u"V4.1.0", u"V4.0.1", u"V4.1.2", u"V3.9.9"};
-  constexpr char16_t kBoards[] = {u'C', u'D', u'X', u'B'};
-  const std::u16string_view version = kVersions[(mode >> 2) & 3];
-  const char16_t pcb = kBoards[(mode >> 4) & 3];
-  const bool noEmpty = (mode & 2) != 0;
-  const bool recode = (mode & 0x40) != 0;
-  if ((mode & 1) == 0) {
+  if (!mode.Kvb) {
     Run<trivane::TTrivaneKVAConfig, trivane::TTrivaneKVAText>(
-        data, size, version, pcb, noEmpty, recode, trivane::DecodeKVATrivane,
+        data, size, mode.Version, mode.Pcb, mode.NoEmpty, mode.Flag, trivane::DecodeKVATrivane,
         [](std::u16string_view text, auto& c, auto& v, auto& d, auto& a) {
           return trivane::CodeKVATrivane(u"4.1.0", u'C', text, c, v, d, a, false, false);
         });
   } else {
     Run<trivane::TTrivaneKVBConfig, trivane::TTrivaneKVBVars>(
-        data, size, version, pcb, noEmpty, recode, trivane::DecodeKVBTrivane,
+        data, size, mode.Version, mode.Pcb, mode.NoEmpty, mode.Flag, trivane::DecodeKVBTrivane,
         [](std::u16string_view text, auto& c, auto& v, auto& d, auto& a) {
           return trivane::CodeKVBTrivane(u"4.1.0", u'C', text, c, v, d, a, false, false);
         });

@@ -179,25 +179,19 @@ void DecodePatched(const TPair& base, TPatches patches, std::u16string_view vers
 
 }  // namespace
 
-// First byte: bit 0 edition, bit 1 NoEmpty, bits 2-3 version (V4.1.0, V4.0.1, V4.1.2, V3.9.9),
-// bits 4-5 board (C, D, X, B), bit 6 the shaped image instead of the sample. Then the patches.
+// First byte: see DecodeMode; its flag starts from the shaped image instead of the sample.
+// Then the patches.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::uint8_t mode = data[0];
-  constexpr std::u16string_view kVersions[] = {u"V4.1.0", u"V4.0.1", u"V4.1.2", u"V3.9.9"};
-  constexpr char16_t kBoards[] = {u'C', u'D', u'X', u'B'};
-  const std::u16string_view version = kVersions[(mode >> 2) & 3];
-  const char16_t pcb = kBoards[(mode >> 4) & 3];
-  const bool noEmpty = (mode & 2) != 0;
-  const bool shaped = (mode & 0x40) != 0;
+  const trivane::fuzzing::DecodeMode mode(data[0]);
   const TPatches patches(data + 1, size - 1);
   const TBases& bases = Bases();
-  if ((mode & 1) == 0) {
-    DecodePatched(shaped ? bases.KVAShaped : bases.KVASample, patches, version, pcb, noEmpty, false,
-                  trivane::DecodeKVATrivane);
+  if (!mode.Kvb) {
+    DecodePatched(mode.Flag ? bases.KVAShaped : bases.KVASample, patches, mode.Version, mode.Pcb,
+                  mode.NoEmpty, false, trivane::DecodeKVATrivane);
   } else {
-    DecodePatched(shaped ? bases.KVBShaped : bases.KVBSample, patches, version, pcb, noEmpty, true,
-                  trivane::DecodeKVBTrivane);
+    DecodePatched(mode.Flag ? bases.KVBShaped : bases.KVBSample, patches, mode.Version, mode.Pcb,
+                  mode.NoEmpty, true, trivane::DecodeKVBTrivane);
   }
   return 0;
 }

@@ -54,6 +54,28 @@ inline std::vector<std::size_t> LineStarts(std::u16string_view text) {
   return starts;
 }
 
+// What the first byte of a decoder target's input chooses: bit 0 the edition (KVB when set),
+// bit 1 NoEmpty, bits 2-3 the firmware version (V4.1.0, V4.0.1, V4.1.2, V3.9.9), bits 4-5 the
+// board (C, D, X, B), bit 6 the target's own choice.
+struct DecodeMode {
+  explicit DecodeMode(std::uint8_t mode)
+      : Kvb((mode & 1) != 0),
+        NoEmpty((mode & 2) != 0),
+        Version(kVersions[(mode >> 2) & 3]),
+        Pcb(kBoards[(mode >> 4) & 3]),
+        Flag((mode & 0x40) != 0) {}
+
+  bool Kvb;
+  bool NoEmpty;
+  std::u16string_view Version;
+  char16_t Pcb;
+  bool Flag;
+
+ private:
+  static constexpr std::u16string_view kVersions[] = {u"V4.1.0", u"V4.0.1", u"V4.1.2", u"V3.9.9"};
+  static constexpr char16_t kBoards[] = {u'C', u'D', u'X', u'B'};
+};
+
 inline void CheckLines(std::u16string_view text) {
   LineStarts(text);
 }

@@ -3,7 +3,10 @@
 
 #include "settings_window_fixture.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -108,6 +111,19 @@ TEST_F(SettingsFiles, AFileThatDoesNotCodeShowsTheCodersMessageAndStays) {
   EXPECT_GT(info->height(), info->fontMetrics().height());
   const QRect shown(info->mapTo(window_.get(), QPoint(0, 0)), info->size());
   EXPECT_TRUE(window_->rect().contains(shown));
+  // And a screenshot shows it wrapped: the text's dark pixels span more than one line, where an
+  // unwrapped label shows one line cut at the group's edge.
+  const QImage shot = window_->grab().toImage();
+  int top = shown.bottom();
+  int bottom = shown.top();
+  for (int y = shown.top(); y <= shown.bottom(); ++y) {
+    for (int x = shown.left(); x <= shown.right(); ++x) {
+      if (qGray(shot.pixel(x, y)) >= 100) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_GT(bottom - top, info->fontMetrics().lineSpacing());
   ExpectIdle(true);
   // A file that codes clears the mark.
   Load(window_->Button4, SamplePath("kva_sample.tvnx"));

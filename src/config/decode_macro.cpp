@@ -25,16 +25,6 @@ struct TPinList {
   std::int32_t Count = 0;
 };
 
-// The labels between Open and Close in the template; empty when the template has no such list.
-std::u16string_view CutPinList(std::u16string_view Template, char16_t Open, char16_t Close) {
-  const std::size_t open = Template.find(Open);
-  const std::size_t close = Template.find(Close);
-  if (open == std::u16string_view::npos || close == std::u16string_view::npos || open >= close) {
-    return {};
-  }
-  return Template.substr(open + 1, close - open - 1);
-}
-
 // The line of one instance while it is built.
 struct TInstance {
   const TSetting_Macro& Macro;
@@ -173,10 +163,10 @@ std::u16string Decode_MACRO(const TLogicElement& Element, std::int32_t M_Idx,
   // Inputs take their analog pins first, outputs too; the order of the lists on the line is
   // the order the coder reads them in.
   const std::array<TPinList, 4> lists = {{
-      {pinAnalogIn, u'{', u'}', CutPinList(t, u'{', u'}')},
-      {pinDigitalIn, u'(', u')', CutPinList(t, u'(', u')')},
-      {pinAnalogOut, u'<', u'>', CutPinList(t, u'<', u'>')},
-      {pinDigitalOut, u'[', u']', CutPinList(t, u'[', u']')},
+      {pinAnalogIn, u'{', u'}', TemplatePinList(t, u'{', u'}')},
+      {pinDigitalIn, u'(', u')', TemplatePinList(t, u'(', u')')},
+      {pinAnalogOut, u'<', u'>', TemplatePinList(t, u'<', u'>')},
+      {pinDigitalOut, u'[', u']', TemplatePinList(t, u'[', u']')},
   }};
   std::array<TPinList, 4> counted = lists;
   for (TPinList& list : counted) list.Count = FieldCount(list.Labels, cFieldSep);

@@ -382,6 +382,18 @@ constexpr std::u16string_view ElementPrefix(std::u16string_view Template) {
   return Template.substr(0, Template.find(u'?'));
 }
 
+// The pin labels between Open and Close in a template, e.g. "I1,I2" of "(I1,I2)"; empty when
+// the template has no such list.
+constexpr std::u16string_view TemplatePinList(std::u16string_view Template, char16_t Open,
+                                              char16_t Close) {
+  const std::size_t open = Template.find(Open);
+  const std::size_t close = Template.find(Close);
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos || open >= close) {
+    return {};
+  }
+  return Template.substr(open + 1, close - open - 1);
+}
+
 constexpr std::int32_t ElementMulti(const TLogicElement& Element) {
   return Get_Multi(Element.Template);
 }

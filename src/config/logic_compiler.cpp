@@ -23,6 +23,16 @@ std::uint8_t EditionCode(const TLogicElement& Element, const TLogicImage& Image)
   return ElementCode(Element, Image.EnKVB ? cnKVB410 : cnKVA410);
 }
 
+// No group may hold more fields than the element has pins in that list: a circuit on a position
+// the element lacks would be connected in the image, yet no text read back could show it.
+bool GroupsFitTemplate(const TLogicLine& L) {
+  const auto fits = [&L](char16_t open, char16_t close, std::int32_t count) {
+    return count <= FieldCount(TemplatePinList(L.Template, open, close), cFieldSep);
+  };
+  return fits(u'(', u')', L.CountDI) && fits(u'[', u']', L.CountDO) &&
+         fits(u'{', u'}', L.CountAI) && fits(u'<', u'>', L.CountAO);
+}
+
 // An element's inputs and outputs must stay within its own positions: more fields than that
 // would write into a neighbour's pins or past the cell.
 bool PinsFit(const TLogicLine& L, std::int32_t E_idx) {
@@ -30,7 +40,7 @@ bool PinsFit(const TLogicLine& L, std::int32_t E_idx) {
   const std::int64_t inputs = static_cast<std::int64_t>(L.CountAI) + L.CountDI;
   const std::int64_t outputs = static_cast<std::int64_t>(L.CountAO) + L.CountDO;
   return inputs <= L.ConnSpace && outputs <= L.ConnSpace &&
-         first + L.ConnSpace <= static_cast<std::int64_t>(kPositions);
+         first + L.ConnSpace <= static_cast<std::int64_t>(kPositions) && GroupsFitTemplate(L);
 }
 
 bool CodeElement(TLogicLine& L, TLogicImage& Image, std::int32_t M_idx, std::int32_t E_idx,
@@ -131,6 +141,7 @@ bool CodeLogicLine(std::u16string_view Raw, TLogicImage& Image, bool& AutoAlloc,
 
   L.Multi = static_cast<std::uint8_t>(ElementMulti(*element));
   L.ConnSpace = element->ConnSpace;
+  L.Template = element->Template;
   L.SettSpace = element->SettSpace;
   if (L.Line.empty() || !IsDecNum(L.Line[0])) return CodeFail(ceUnknownSetting);
   L.Idx = L.Line[0] - u'0';

@@ -16,6 +16,8 @@ struct TLogicLine {
   std::uint8_t Multi = 1;
   std::uint8_t ConnSpace = 1;
   std::uint8_t SettSpace = 1;
+  // The template of the element the line names: its pin lists bound the pin groups.
+  std::u16string_view Template;
   // Contents of the pin groups without their brackets, and their field counts.
   std::u16string CircDI, CircDO, CircAI, CircAO;
   std::int32_t CountDI = 0, CountDO = 0, CountAI = 0, CountAO = 0;

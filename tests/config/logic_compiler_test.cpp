@@ -262,7 +262,8 @@ TEST(LogicCompiler, MacroCellPrefixes) {
 }
 
 // More fields than the element's positions must not reach a neighbour's pins or run past the
-// cell.
+// cell; nor may a group hold more fields than the element has pins there, or the circuit would
+// be connected in the image yet missing from the text read back.
 TEST(LogicCompiler, OversizedPinGroupsAreRefusedWithoutWriting) {
   const std::u16string_view lines[] = {
       u"\tM00:OR2*4-4(I1 \"d01\",I2 \"d02\",I3 \"d03\")",
@@ -271,6 +272,10 @@ TEST(LogicCompiler, OversizedPinGroupsAreRefusedWithoutWriting) {
       u"\tM00:RELAY*4-4(I \"d01\")[O \"d02\",O \"d03\"]",
       u"\tM00:ABUFOR*8-8{I \"a01\"}(I \"d01\")",
       u"\tOR2*4-1(I1,I2,I3)",
+      u"\tM00:RELAY*4-1[O \"d04\"]",
+      u"\tM00:CLOCK*8-1(I \"d01\")",
+      u"\tM00:DAY*4-2[O \"d01\",O,O]",
+      u"\tM00:RELAY*4-1{I \"a01\"}",
   };
   for (const std::u16string_view line : lines) {
     KVBImages b;

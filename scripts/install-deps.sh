@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libdtl-dev
+  libssl-dev
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   locales

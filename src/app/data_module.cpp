@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "images/embedded_resources.h"
+
 namespace trivane {
 namespace {
 
@@ -16,7 +18,8 @@ const QColor kHighlight(0, 122, 204);
 
 }  // namespace
 
-TDataModule1::TDataModule1(QApplication& application) {
+TDataModule1::TDataModule1(QApplication& application)
+    : FlashImages(std::make_unique<TFlashImages>(EmbeddedResources())) {
   setObjectName(QStringLiteral("DataModule1"));
   // Fusion draws every control from the palette, so one palette styles the whole program
   // alike on any desktop.

@@ -4,12 +4,15 @@
 #include <QPalette>
 #include <memory>
 
+#include "images/flash_images.h"
+
 class QApplication;
 
 namespace trivane {
 
-// Program-wide data of every tool: the one dark style of all windows, and the place of the
-// control panel server.
+// Program-wide data of every tool: the one dark style of all windows, the flash images that the
+// update, resources and factory tools assemble and send, and the place of the control panel
+// server.
 class TDataModule1 final : public QObject {
   Q_OBJECT
 
@@ -19,6 +22,10 @@ class TDataModule1 final : public QObject {
 
   // The shared dark style.
   static QPalette StyleBook1();
+
+  // Buf_STM and Buf_DB over the program's embedded resources, for the whole run: a preparation
+  // overwrites only what it loads, as the controller's tools expect.
+  std::unique_ptr<TFlashImages> FlashImages;
 
   // The control panel server belongs here once it exists. No tool starts it, so the slot stays
   // empty for the whole run.

@@ -42,8 +42,10 @@ std::unique_ptr<QWidget> OpenTool(std::string_view firstArgument, const TToolCon
 
 int RunProgram(QApplication& application, std::string_view firstArgument,
                const TToolContext& context) {
-  std::unique_ptr<QWidget> window = OpenTool(firstArgument, context);
   const TDataModule1 DataModule1(application);
+  TToolContext shared = context;
+  if (shared.FlashImages == nullptr) shared.FlashImages = DataModule1.FlashImages.get();
+  std::unique_ptr<QWidget> window = OpenTool(firstArgument, shared);
   if (!window) return 0;
   window->show();
   return application.exec();

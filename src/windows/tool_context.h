@@ -6,6 +6,7 @@
 namespace trivane {
 
 class TDialogs;
+class TFlashImages;
 
 // What the program entry hands every tool window.
 struct TToolContext {
@@ -14,6 +15,8 @@ struct TToolContext {
   TConnectionPresets Presets = DefaultPresets();
   // Makes the engine's connections; empty means the engine's own TCP client.
   TCommTask::TransportFactory Transport;
+  // Not owned: the data module's flash images, shared by every window; tests give their own.
+  TFlashImages* FlashImages = nullptr;
 };
 
 // The context's dialogs, or the process-wide Qt dialogs when it names none.

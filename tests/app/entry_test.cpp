@@ -129,5 +129,16 @@ TEST_F(Entry, DataModuleHoldsOneDarkStyleAndNoServer) {
   EXPECT_EQ(app.style()->name().toLower(), QStringLiteral("fusion"));
 }
 
+// The flash images live in the data module, over the program's own resources, so that every
+// tool assembles from what the program carries.
+TEST_F(Entry, DataModuleOwnsTheFlashImagesOverTheEmbeddedResources) {
+  const TDataModule1 DataModule1(testing::OffscreenApp());
+  ASSERT_NE(DataModule1.FlashImages, nullptr);
+  std::int32_t freeFlash = 0;
+  EXPECT_TRUE(DataModule1.FlashImages->Buf_STM_Buf_DB_Prepare(u"F405", false, std::nullopt,
+                                                              freeFlash, TResCfg{}));
+  EXPECT_GT(freeFlash, 200 * 1024);
+}
+
 }  // namespace
 }  // namespace trivane

@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include "cli/config_commands.h"
+#include "cli/image_commands.h"
 #include "cli/network_commands.h"
 #include "cli/transfer_commands.h"
+#include "images/embedded_resources.h"
 
 namespace trivane::cli {
 
@@ -131,6 +133,27 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   diff->add_option("file", diffOptions.input, "Text configuration file")->required();
   AddConnectionOptionsTo(diff);
 
+  ImageOptions imageOptions;
+  auto* image = app.add_subcommand(
+      "image", "Assemble a board's flash image from the program's resources (no controller)");
+  image->add_option("board", imageOptions.board, "f101 or f405")
+      ->check(CLI::IsMember({"f101", "f405"}));
+  image->add_flag("--update", imageOptions.update, "The image a firmware update sends");
+  image->add_option("--texts", imageOptions.texts, "KVA texts image for the f101 text block");
+  image->add_option("--res", imageOptions.res, "User resource list (Res.txt form)");
+  image->add_option("--flash", imageOptions.flash, "File for the whole 1 MiB flash window");
+  image->add_option("--area", imageOptions.area, "File for the 512 KiB web resource area");
+  std::string cipherIn;
+  std::string cipherOut;
+  auto* encipher =
+      image->add_subcommand("encipher", "Intel HEX into the program's enciphered line format");
+  encipher->add_option("in", cipherIn, "Intel HEX file")->required();
+  encipher->add_option("out", cipherOut, "Enciphered file to write")->required();
+  auto* decipher =
+      image->add_subcommand("decipher", "The program's enciphered line format into Intel HEX");
+  decipher->add_option("in", cipherIn, "Enciphered file")->required();
+  decipher->add_option("out", cipherOut, "Intel HEX file to write")->required();
+
   // CLI11 parses a reversed vector of arguments.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -161,6 +184,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (readConfig->parsed()) return RunReadConfig(connection, readOptions, io);
   if (writeConfig->parsed()) return RunWriteConfig(connection, writeOptions, io);
   if (diff->parsed()) return RunDiff(connection, diffOptions, io);
+  if (encipher->parsed()) return RunEncipher(cipherIn, cipherOut, io);
+  if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
+  if (image->parsed()) {
+    if (imageOptions.board.empty()) {
+      err << "Błąd: podaj płytę (f101 albo f405), encipher albo decipher.\n";
+      return kExitUsage;
+    }
+    return RunImage(imageOptions, EmbeddedResources(), io);
+  }
   return kExitUsage;
 }
 

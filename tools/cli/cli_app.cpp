@@ -8,6 +8,7 @@
 #include "cli/config_commands.h"
 #include "cli/image_commands.h"
 #include "cli/network_commands.h"
+#include "cli/stm32_commands.h"
 #include "cli/transfer_commands.h"
 #include "images/embedded_resources.h"
 
@@ -154,6 +155,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   decipher->add_option("in", cipherIn, "Enciphered file")->required();
   decipher->add_option("out", cipherOut, "Intel HEX file to write")->required();
 
+  Stm32Command stm32(app);
+
   // CLI11 parses a reversed vector of arguments.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -186,6 +189,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (diff->parsed()) return RunDiff(connection, diffOptions, io);
   if (encipher->parsed()) return RunEncipher(cipherIn, cipherOut, io);
   if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
+  if (stm32.Parsed()) return stm32.Run(io);
   if (image->parsed()) {
     if (imageOptions.board.empty()) {
       err << "Błąd: podaj płytę (f101 albo f405), encipher albo decipher.\n";

@@ -1,0 +1,208 @@
+#include "factory/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace trivane {
+namespace {
+
+constexpr int kWriteLimitMs = 1500;
+
+using Clock = std::chrono::steady_clock;
+
+// The termios constant for a baud rate; B0 for rates the driver has no constant for.
+speed_t SpeedConstant(std::uint32_t speed) {
+  switch (speed) {
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    case 460800:
+      return B460800;
+    case 500000:
+      return B500000;
+    case 576000:
+      return B576000;
+    case 921600:
+      return B921600;
+    case 1000000:
+      return B1000000;
+    default:
+      return B0;
+  }
+}
+
+// Parity bits of c_cflag for a parity code; false for a code outside 0-4.
+bool ParityFlags(std::uint8_t parity, tcflag_t& flags) {
+  switch (parity) {
+    case NOPARITY:
+      flags = 0;
+      return true;
+    case ODDPARITY:
+      flags = PARENB | PARODD;
+      return true;
+    case EVENPARITY:
+      flags = PARENB;
+      return true;
+    case MARKPARITY:
+      flags = PARENB | PARODD | CMSPAR;
+      return true;
+    case SPACEPARITY:
+      flags = PARENB | CMSPAR;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Modem lines: a pseudo-terminal has none and refuses with ENOTTY or EINVAL, which is harmless.
+void SetModemLine(int fd, int line, bool on) {
+  int bits = line;
+  (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+std::filesystem::path ComDevicePath(std::uint8_t nPort) {
+  if (nPort == 0) return {};  // COM numbers start at 1
+  const std::string variable = "TRIVANE_COM" + std::to_string(nPort);
+  if (const char* set = std::getenv(variable.c_str()); set != nullptr && *set != '\0') return set;
+  return "/dev/ttyUSB" + std::to_string(nPort - 1);
+}
+
+bool COM_Open(TPortHandle& hPort, std::uint8_t nPort, std::uint32_t Speed, bool DTR, bool RTS,
+              bool Flow, std::uint8_t Parity) {
+  COM_Close(hPort);
+  const std::filesystem::path device = ComDevicePath(nPort);
+  if (device.empty()) return false;
+  return COM_OpenDevice(hPort, device, Speed, DTR, RTS, Flow, Parity);
+}
+
+bool COM_OpenDevice(TPortHandle& hPort, const std::filesystem::path& Device, std::uint32_t Speed,
+                    bool DTR, bool RTS, bool Flow, std::uint8_t Parity) {
+  COM_Close(hPort);
+  // A rate or parity the line cannot be set to would garble every byte without any sign, so
+  // such a request fails the open instead of leaving the driver's previous settings in force.
+  const speed_t speed = SpeedConstant(Speed);
+  tcflag_t parityFlags = 0;
+  if (speed == B0 || !ParityFlags(Parity, parityFlags)) return false;
+
+  const int fd = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return false;
+  }
+  (void)::ioctl(fd, TIOCEXCL);  // one user at a time, as the port is not shared
+
+  termios tio{};
+  if (::tcgetattr(fd, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD | parityFlags;
+    if (Flow) tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    (void)::tcsetattr(fd, TCSANOW, &tio);  // a pty ignores parity; never read it back
+  }
+  SetModemLine(fd, TIOCM_DTR, DTR);
+  SetModemLine(fd, TIOCM_RTS, RTS);
+  hPort = fd;
+  return true;
+}
+
+void COM_Close(TPortHandle& hPort) {
+  if (hPort == INVALID_HANDLE_VALUE) return;
+  SetModemLine(hPort, TIOCM_DTR | TIOCM_RTS, false);
+  (void)::tcflush(hPort, TCIOFLUSH);
+  (void)::ioctl(hPort, TIOCNXCL);
+  ::close(hPort);
+  hPort = INVALID_HANDLE_VALUE;
+}
+
+std::uint32_t COM_GetInCount(TPortHandle hPort) {
+  if (hPort == INVALID_HANDLE_VALUE) return 0;
+  int waiting = 0;
+  if (::ioctl(hPort, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::uint32_t>(waiting);
+}
+
+std::uint32_t COM_TxdBuf(TPortHandle hPort, const std::uint8_t* Data, std::uint32_t Size) {
+  if (hPort == INVALID_HANDLE_VALUE || Data == nullptr) return 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteLimitMs);
+  std::uint32_t written = 0;
+  while (written < Size) {
+    const ssize_t n = ::write(hPort, Data + written, Size - written);
+    if (n > 0) {
+      written += static_cast<std::uint32_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    const int left = RemainingMs(deadline);
+    if (left == 0) break;
+    pollfd p{hPort, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+  }
+  return written;
+}
+
+std::uint32_t COM_RxdBuf(TPortHandle hPort, std::uint8_t* Data, std::uint32_t Time,
+                         std::uint32_t Size) {
+  if (hPort == INVALID_HANDLE_VALUE || Data == nullptr) return 0;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(Time);
+  std::uint32_t got = 0;
+  while (got < Size) {
+    const ssize_t n = ::read(hPort, Data + got, Size - got);
+    if (n > 0) {
+      got += static_cast<std::uint32_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A raw line without a minimum count answers an empty queue with 0, not EAGAIN; any other
+    // error means the line is gone and waiting longer would only spin.
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    const int left = RemainingMs(deadline);
+    if (left == 0) break;
+    pollfd p{hPort, POLLIN, 0};
+    const int ready = ::poll(&p, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if ((p.revents & POLLIN) == 0) break;  // hang-up or error without data
+  }
+  return got;
+}
+
+}  // namespace trivane

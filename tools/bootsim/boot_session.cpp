@@ -183,19 +183,21 @@ bool BootSession::ReadAddress(std::uint32_t& address) {
   return true;
 }
 
-BootSession::Outcome BootSession::ServeReadMemory() {
-  Send(kAck);
-  std::uint32_t address = 0;
+bool BootSession::AcceptAddress(std::uint32_t& address, bool flashOnly) {
   bool known = false;
   if (ReadAddress(address)) {
     std::lock_guard guard(lock_);
-    known = memory_.RegionOf(address, 1) != ChipMemory::Region::None;
+    const ChipMemory::Region region = memory_.RegionOf(address, 1);
+    known = flashOnly ? region == ChipMemory::Region::Flash : region != ChipMemory::Region::None;
   }
-  if (!known) {
-    Send(kNack);
-    return Outcome::Served;
-  }
+  Send(known ? kAck : kNack);
+  return known;
+}
+
+BootSession::Outcome BootSession::ServeReadMemory() {
   Send(kAck);
+  std::uint32_t address = 0;
+  if (!AcceptAddress(address, false)) return Outcome::Served;
   std::array<std::uint8_t, 2> count{};
   if (!line_.ReadBytes(count.data(), count.size(), kFrameTimeoutMs) ||
       count[1] != stm32::Complement(count[0])) {
@@ -225,12 +227,7 @@ BootSession::Outcome BootSession::ServeReadMemory() {
 BootSession::Outcome BootSession::ServeGo() {
   Send(kAck);
   std::uint32_t address = 0;
-  bool known = false;
-  if (ReadAddress(address)) {
-    std::lock_guard guard(lock_);
-    known = memory_.RegionOf(address, 1) == ChipMemory::Region::Flash;
-  }
-  Send(known ? kAck : kNack);
+  const bool known = AcceptAddress(address, true);
   // The started program is not simulated: a reset brings the bootloader back at once.
   return known ? Outcome::Restart : Outcome::Served;
 }
@@ -238,16 +235,7 @@ BootSession::Outcome BootSession::ServeGo() {
 BootSession::Outcome BootSession::ServeWriteMemory() {
   Send(kAck);
   std::uint32_t address = 0;
-  bool known = false;
-  if (ReadAddress(address)) {
-    std::lock_guard guard(lock_);
-    known = memory_.RegionOf(address, 1) != ChipMemory::Region::None;
-  }
-  if (!known) {
-    Send(kNack);
-    return Outcome::Served;
-  }
-  Send(kAck);
+  if (!AcceptAddress(address, false)) return Outcome::Served;
   std::uint8_t count = 0;
   if (line_.ReadByte(count, kFrameTimeoutMs) != PtyLine::Status::Byte) return Outcome::Served;
   std::vector<std::uint8_t> frame(std::size_t{count} + 3);

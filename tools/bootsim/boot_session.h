@@ -34,6 +34,9 @@ class BootSession {
 
   // An address frame: four bytes most significant first and their XOR.
   bool ReadAddress(std::uint32_t& address);
+  // Reads a memory command's address frame and answers it: ACK when the address lies in memory
+  // the command may reach (flash only, for Go), NACK otherwise. True after the ACK.
+  bool AcceptAddress(std::uint32_t& address, bool flashOnly);
   void Send(std::uint8_t byte);
   void SendAckedErase();
   BootSimFaults Faults();

@@ -291,17 +291,7 @@ BootSession::Outcome BootSession::ServeErase() {
   if (!line_.ReadBytes(frame.data() + 1, frame.size() - 1, kFrameTimeoutMs)) {
     return Outcome::Served;
   }
-  bool good = Xor(frame.data(), frame.size() - 1) == frame.back();
-  if (good) {
-    std::lock_guard guard(lock_);
-    for (std::size_t i = 1; good && i + 1 < frame.size(); ++i) good = memory_.ErasePage(frame[i]);
-  }
-  if (good) {
-    SendAckedErase();
-  } else {
-    Send(kNack);
-  }
-  return Outcome::Served;
+  return ErasePageList(frame, 1, 1);
 }
 
 BootSession::Outcome BootSession::ServeExtendedErase() {
@@ -331,11 +321,18 @@ BootSession::Outcome BootSession::ServeExtendedErase() {
   if (!line_.ReadBytes(frame.data() + 2, frame.size() - 2, kFrameTimeoutMs)) {
     return Outcome::Served;
   }
+  return ErasePageList(frame, 2, 2);
+}
+
+BootSession::Outcome BootSession::ErasePageList(const std::vector<std::uint8_t>& frame,
+                                                std::size_t first, std::size_t width) {
   bool good = Xor(frame.data(), frame.size() - 1) == frame.back();
   if (good) {
     std::lock_guard guard(lock_);
-    for (std::size_t i = 2; good && i + 2 < frame.size(); i += 2) {
-      good = memory_.ErasePage(static_cast<std::uint32_t>((frame[i] << 8) | frame[i + 1]));
+    for (std::size_t i = first; good && i + width < frame.size(); i += width) {
+      std::uint32_t page = 0;
+      for (std::size_t k = 0; k < width; ++k) page = page << 8 | frame[i + k];
+      good = memory_.ErasePage(page);
     }
   }
   if (good) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "bootsim/boot_simulator.h"
 #include "bootsim/chip_memory.h"
@@ -39,6 +40,10 @@ class BootSession {
   bool AcceptAddress(std::uint32_t& address, bool flashOnly);
   void Send(std::uint8_t byte);
   void SendAckedErase();
+  // Checks a page-list erase frame (its last byte the XOR of the others) and erases the pages
+  // from byte `first` on, each `width` bytes wide, most significant first; ACK or NACK.
+  Outcome ErasePageList(const std::vector<std::uint8_t>& frame, std::size_t first,
+                        std::size_t width);
   BootSimFaults Faults();
 
   const BootSimOptions options_;

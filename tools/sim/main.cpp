@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
                  "kvb-config (65536) or kvb-vars (16640)");
   app.add_option("--save", saveSettings,
                  "KIND=FILE, repeatable: write the image to FILE when stopped");
+  app.add_option("--save-modules", options.saveModules,
+                 "FILE: write the expansion module records to FILE when stopped, one line "
+                 "\"N HEX\" per module written (N = 1 to 4, HEX = the 166-byte record as 332 "
+                 "upper-case hex digits); modules never written get no line");
   app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
   CLI11_PARSE(app, argc, argv);
 
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
 
   WaitForStopSignal(signals);
   controller.Stop();
-  if (!controller.SaveImages(error)) {
+  if (!controller.SaveImages(error) || !controller.SaveExpansionModules(error)) {
     std::fprintf(stderr, "trivane-sim: %s\n", error.c_str());
     return 1;
   }

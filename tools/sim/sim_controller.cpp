@@ -4,6 +4,7 @@
 
 #include "link/fixed_point.h"
 #include "sim/identity.h"
+#include "sim/image_files.h"
 
 namespace trivane::sim {
 
@@ -228,6 +229,33 @@ std::uint64_t SimController::UpdateStarts() const {
 std::uint64_t SimController::ConnectionsAccepted() const {
   std::lock_guard lock(mutex_);
   return connectionsAccepted_;
+}
+
+std::string SimController::ExpansionModulesText() const {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t module = 0; module < kExpansionModules; ++module) {
+    const auto record = ExpansionModule(module);
+    if (!record) continue;
+    text += std::to_string(module + 1);
+    text += ' ';
+    for (const std::uint8_t byte : *record) {
+      text += kHexDigits[byte >> 4];
+      text += kHexDigits[byte & 0x0F];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+bool SimController::SaveExpansionModules(const std::string& path, std::string& error) const {
+  const std::string text = ExpansionModulesText();
+  return WriteImageFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                        error);
+}
+
+bool SimController::SaveExpansionModules(std::string& error) const {
+  return options_.saveModules.empty() || SaveExpansionModules(options_.saveModules, error);
 }
 
 }  // namespace trivane::sim

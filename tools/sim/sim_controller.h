@@ -108,6 +108,13 @@ class SimController {
 
   // The last record written to a module (0 to 3; higher numbers wrap), empty before any.
   std::optional<std::array<std::uint8_t, kExm16Size>> ExpansionModule(std::uint8_t module) const;
+  // The records as text: a line "N HEX" for each module written, N = 1 to 4 in order, HEX the
+  // 166 bytes as 332 upper-case hexadecimal digits; nothing for a module never written.
+  std::string ExpansionModulesText() const;
+  // Writes that text as the whole file `path`; false, with a message in `error`, on failure.
+  bool SaveExpansionModules(const std::string& path, std::string& error) const;
+  // The same to the file named in the options; does nothing and succeeds when none is named.
+  bool SaveExpansionModules(std::string& error) const;
   // Terminal groups 0 to 7 (higher numbers wrap).
   TerminalGroup TerminalGroupState(std::uint8_t group) const;
   void SetTerminalGroup(std::uint8_t group, const TerminalGroup& state);

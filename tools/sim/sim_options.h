@@ -45,6 +45,9 @@ struct SimOptions {
   // Loading goes in ImageKind order, so KVA settings and texts overlay a flash image.
   std::map<ImageKind, std::string> loadImages;
   std::map<ImageKind, std::string> saveImages;
+  // Written by SimController::SaveExpansionModules when not empty: the expansion module records
+  // (see ExpansionModulesText).
+  std::string saveModules;
 };
 
 }  // namespace trivane::sim

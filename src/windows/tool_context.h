@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "link/comm_task.h"
 #include "workflow/connection.h"
 
@@ -17,7 +19,16 @@ struct TToolContext {
   TCommTask::TransportFactory Transport;
   // Not owned: the data module's flash images, shared by every window; tests give their own.
   TFlashImages* FlashImages = nullptr;
+  // Where the windows keep their files ("Res.txt", update backups); empty means the directory
+  // the program started in. Tests give a folder of their own.
+  std::filesystem::path WorkDir;
 };
+
+// The context's flash images, or the program's own when it names none.
+TFlashImages& FlashImagesOf(const TToolContext& context);
+
+// The context's work folder, or the start directory when it names none.
+std::filesystem::path WorkDirOf(const TToolContext& context);
 
 // The context's dialogs, or the process-wide Qt dialogs when it names none.
 TDialogs& DialogsOf(const TToolContext& context);

@@ -1,6 +1,7 @@
 #include "windows/tool_window_base.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -86,14 +87,44 @@ TConnection TToolWindowBase::ReadConnectionFields() {
 }
 
 void TToolWindowBase::StartWorkflow(TWorkflow& flow, const TStarter& start,
-                                    std::vector<QTimer*> timers, TOnEnd onEnd) {
+                                    std::vector<QTimer*> timers, TOnEnd onEnd, TControls controls) {
   ReadConnectionFields();
   flow_ = &flow;
   flowTimers_ = std::move(timers);
   onEnd_ = std::move(onEnd);
+  flowControls_ = controls;
+  // A controller that restarted has dropped every connection: the workflow asks for a fresh
+  // engine rather than reuse the old one's.
+  flow.SetEngineRenewal([this]() -> TCommTask& {
+    CommTask.reset();
+    ReadConnectionFields();
+    return *CommTask;
+  });
   const TWorkflowReport report = start(*CommTask, [this] { return ReadConnectionFields(); });
-  if (!report.Ended()) Controls_Disable();
+  if (!report.Ended() && controls == TControls::DisabledWhileRunning) Controls_Disable();
   ShowReport(report);
+}
+
+void TToolWindowBase::StartRecognition(QTimer* timer, QComboBox* target,
+                                       std::function<void()> recognised) {
+  recognise_ = std::make_unique<TRecogniseFlow>();
+  StartWorkflow(
+      recognise_->Flow(),
+      [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
+        return recognise_->Start(engine, std::move(connection));
+      },
+      {timer},
+      [this, target, recognised = std::move(recognised)](const TWorkflowReport& report) {
+        if (report.What != TWorkflowReport::State::Succeeded) return;
+        TrivaneVersion = recognise_->Version();
+        const TEdition edition = recognise_->Edition();
+        if (edition == TEdition::None) {
+          target->setCurrentIndex(-1);
+          return;
+        }
+        target->setCurrentIndex(target->findText(ToQString(EditionName(edition))));
+        if (recognised) recognised();
+      });
 }
 
 void TToolWindowBase::PollWorkflow() {
@@ -115,7 +146,7 @@ void TToolWindowBase::ShowReport(const TWorkflowReport& report) {
     const TOnEnd onEnd = std::move(onEnd_);
     onEnd_ = {};
     if (onEnd) onEnd(report);
-    Controls_Enable();
+    if (flowControls_ == TControls::DisabledWhileRunning) Controls_Enable();
     return;
   }
   if (report.StepChanged) {

@@ -13,9 +13,11 @@
 #include "windows/tool_context.h"
 #include "windows/tool_frame.h"
 #include "workflow/connection.h"
+#include "workflow/settings_workflows.h"
 #include "workflow/workflow.h"
 
 class QCloseEvent;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -88,10 +90,18 @@ class TToolWindowBase : public TToolFrame {
   using TStarter =
       std::function<TWorkflowReport(TCommTask& engine, TWorkflow::TConnectionSource connection)>;
   using TOnEnd = std::function<void(const TWorkflowReport& report)>;
+  // A workflow that must leave the controls as they are (a check the operator may repeat while
+  // it runs) says so with TControls::Untouched.
+  enum class TControls { DisabledWhileRunning, Untouched };
   void StartWorkflow(TWorkflow& flow, const TStarter& start, std::vector<QTimer*> timers,
-                     TOnEnd onEnd = {});
+                     TOnEnd onEnd = {}, TControls controls = TControls::DisabledWhileRunning);
   // The handler of every step timer: one poll of the running workflow.
   void PollWorkflow();
+
+  // The recognise step of the windows that have one (the version task on `timer`): the edition
+  // the controller reports selects its item in `target`, none for an unknown one, and then
+  // `recognised` runs, when there is an edition.
+  void StartRecognition(QTimer* timer, QComboBox* target, std::function<void()> recognised);
 
   // Writes the status line and paints it at once, so that every message of a handler is seen.
   void ShowInfo(std::u16string_view message);
@@ -112,6 +122,8 @@ class TToolWindowBase : public TToolFrame {
   TWorkflow* flow_ = nullptr;
   std::vector<QTimer*> flowTimers_;
   TOnEnd onEnd_;
+  std::unique_ptr<TRecogniseFlow> recognise_;
+  TControls flowControls_ = TControls::DisabledWhileRunning;
 
   struct TControl {
     QWidget* Widget;

@@ -112,7 +112,6 @@ class TfmWindows_Trivane_Set final : public TToolWindowBase {
   // The workflow objects of the chains; each is made anew when its button starts it.
   std::unique_ptr<TSettingsRead> read_;
   std::unique_ptr<TSettingsWrite> write_;
-  std::unique_ptr<TRecogniseFlow> recognise_;
   std::unique_ptr<THttpSwitch> http_;
   bool shown_ = false;
 };

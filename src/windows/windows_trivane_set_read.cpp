@@ -43,25 +43,10 @@ void TfmWindows_Trivane_Set::Timer3Timer() {
 }
 
 void TfmWindows_Trivane_Set::Button8Click() {
-  recognise_ = std::make_unique<TRecogniseFlow>();
-  StartWorkflow(
-      recognise_->Flow(),
-      [this](TCommTask& engine, TWorkflow::TConnectionSource connection) {
-        return recognise_->Start(engine, std::move(connection));
-      },
-      {Timer7},
-      [this](const TWorkflowReport& report) {
-        if (report.What != TWorkflowReport::State::Succeeded) return;
-        TrivaneVersion = recognise_->Version();
-        const TEdition edition = recognise_->Edition();
-        if (edition == TEdition::None) {
-          ComboBox1->setCurrentIndex(-1);
-          return;
-        }
-        ComboBox1->setCurrentIndex(ComboBox1->findText(ToQString(EditionName(edition))));
-        // Loading, appending and writing need a target edition: from now on they have one.
-        for (QPushButton* b : {Button4, Button5, Button2}) SetTag(b, 1);
-      });
+  StartRecognition(Timer7, ComboBox1, [this] {
+    // Loading, appending and writing need a target edition: from now on they have one.
+    for (QPushButton* b : {Button4, Button5, Button2}) SetTag(b, 1);
+  });
 }
 
 void TfmWindows_Trivane_Set::Timer7Timer() {

@@ -27,15 +27,31 @@ void TWorkflow::SetMaximum(std::int32_t value) {
   if (report_ != nullptr) report_->Maximum = value;
 }
 
+std::u16string TWorkflow::WithNote(std::u16string_view message) const {
+  std::u16string text(message);
+  if (!failureNote_.empty()) text.append(u" ").append(failureNote_);
+  return text;
+}
+
 void TWorkflow::Fail(std::u16string_view message, TStatus status) {
-  Say(message);
+  Say(WithNote(message));
   failed_ = true;
   if (report_ != nullptr) report_->FailedStatus = status;
+}
+
+void TWorkflow::FailLocal(std::u16string_view message, TWorkflowReport::Local kind) {
+  Fail(message);
+  if (report_ != nullptr) report_->LocalFailure = kind;
+}
+
+void TWorkflow::RenewEngine() {
+  if (renewal_) engine_ = &renewal_();
 }
 
 void TWorkflow::Enter(int index) {
   current_ = index;
   const TStep& step = StepAt(index);
+  if (step.Fire) step.Fire(*engine_, connection_());
   id_ = step.Queue ? step.Queue(*engine_, connection_()) : 0;
   if (!step.Message.empty()) Say(step.Message);
 }
@@ -46,6 +62,7 @@ TWorkflowReport TWorkflow::Start(TCommTask& engine, TConnectionSource connection
   engine_ = &engine;
   connection_ = std::move(connection);
   failed_ = false;
+  failureNote_.clear();
   if (first < 0 || first >= StepCount()) {
     current_ = kEnd;
     report.What = TWorkflowReport::State::Succeeded;
@@ -81,7 +98,7 @@ TWorkflowReport TWorkflow::Poll() {
         report.Progress = reaction.Progress;
         return report;
       case TPollReaction::Action::Fail:
-        report.Messages.emplace_back(reaction.Message);
+        report.Messages.push_back(WithNote(reaction.Message));
         report.What = TWorkflowReport::State::Failed;
         report.FailedStatus = status;
         report.Step = current_ = kEnd;

@@ -35,6 +35,13 @@ struct TWorkflowReport {
   // The final status of the task that failed; STATRESOK when no task failed (a local failure,
   // or success).
   TStatus FailedStatus = STATRESOK;
+  // What kind of failure of the workflow's own ended it, when no task failed.
+  enum class Local {
+    Coding,   // a text that does not code
+    Refused,  // the controller is not one the workflow may act on (version, jumper, edition)
+    Other,    // local work: files, the flash image assembly
+  };
+  Local LocalFailure = Local::Coding;
   // The engine does not know the polled task (statFree): a window keeps waiting, as its operator
   // can close it; a loop without an operator must not.
   bool TaskUnknown = false;
@@ -57,12 +64,17 @@ class TWorkflow {
   using TQueue = std::function<std::int32_t(TCommTask& engine, const TConnection& connection)>;
   // Reads the connection fields afresh for every task queued.
   using TConnectionSource = std::function<TConnection()>;
+  // Destroys the face's task engine and gives a new one (see RenewEngine).
+  using TEngineRenewal = std::function<TCommTask&()>;
 
   struct TStep {
     // Written when the step starts (its task is queued); may be empty.
     std::u16string Message = {};
     // Queues the step's task; empty for a wait.
     TQueue Queue = {};
+    // A task queued as the step starts and never polled: a wait may begin with a command that
+    // the controller does not answer (it restarts).
+    TQueue Fire = {};
     TStepSpec Report = {};
     // Where a finished task's result is copied (empty: the task returns no block).
     std::span<std::uint8_t> Result = {};
@@ -105,14 +117,29 @@ class TWorkflow {
   // a shell what kind of failure it was (STATRESOK: a local one, such as a text that does not
   // code; statResUnkn: an answer not understood).
   void Fail(std::u16string_view message, TStatus status = STATRESOK);
+  // The same for a failure of the workflow's own of another kind than a coding.
+  void FailLocal(std::u16string_view message, TWorkflowReport::Local kind);
+
+  // Set by the face before a continuation may need it. A controller that restarted has closed
+  // every connection, so a continuation asks for a fresh engine (no old connection is reused)
+  // before it queues the next task. Without a renewal the engine is kept.
+  void SetEngineRenewal(TEngineRenewal renewal) { renewal_ = std::move(renewal); }
+  void RenewEngine();
+
+  // From now on every failure message of this run ends with a blank and `note`, e.g. where a
+  // copy of what the controller lost was kept. Start clears it.
+  void SetFailureNote(std::u16string note) { failureNote_ = std::move(note); }
 
  private:
   void Enter(int index);
+  std::u16string WithNote(std::u16string_view message) const;
 
   std::vector<TStep> steps_;
   std::optional<std::int32_t> startMaximum_;
   TCommTask* engine_ = nullptr;
   TConnectionSource connection_;
+  TEngineRenewal renewal_;
+  std::u16string failureNote_;
   int current_ = kEnd;
   std::int32_t id_ = 0;
   bool failed_ = false;

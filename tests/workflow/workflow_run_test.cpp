@@ -16,6 +16,7 @@
 #include "link/frame.h"
 #include "link/utf16.h"
 #include "support/loopback.h"
+#include "workflow/drive.h"
 #include "workflow/settings_coding.h"
 #include "workflow/settings_messages.h"
 #include "workflow/settings_workflows.h"
@@ -25,32 +26,8 @@ namespace {
 
 using State = TWorkflowReport::State;
 
-// Everything a face would have shown, in order, and the steps it ran.
-struct Shown {
-  std::vector<std::u16string> messages;
-  std::vector<int> steps;
-  std::int32_t maximum = -1;
-  std::int32_t progress = -1;
-  TWorkflowReport last;
-};
-
-void Take(Shown& run, const TWorkflowReport& report) {
-  for (const auto& m : report.Messages) run.messages.push_back(m);
-  if (report.StepChanged) run.steps.push_back(report.Step);
-  if (report.Maximum) run.maximum = *report.Maximum;
-  if (report.Progress) run.progress = *report.Progress;
-  run.last = report;
-}
-
-Shown Drive(TWorkflow& flow, TWorkflowReport started) {
-  Shown run;
-  Take(run, started);
-  for (int tick = 0; !run.last.Ended() && tick < 3000; ++tick) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    Take(run, flow.Poll());
-  }
-  return run;
-}
+using testing::Drive;
+using testing::Shown;
 
 std::vector<std::u16string> Texts(std::initializer_list<std::u16string_view> texts) {
   return {texts.begin(), texts.end()};

@@ -10,6 +10,7 @@
 #include "cli/network_commands.h"
 #include "cli/stm32_commands.h"
 #include "cli/transfer_commands.h"
+#include "cli/update_commands.h"
 #include "images/embedded_resources.h"
 
 namespace trivane::cli {
@@ -134,6 +135,23 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   diff->add_option("file", diffOptions.input, "Text configuration file")->required();
   AddConnectionOptionsTo(diff);
 
+  UpdateOptions updateOptions;
+  bool noConvert = false;
+  int restartWaitMs = -1;
+  auto* update = app.add_subcommand(
+      "update", "Bring the controller to the carried firmware, its configuration carried across");
+  update->add_flag("--no-convert", noConvert,
+                   "Do not carry a KVA configuration across: it ends empty");
+  update->add_option("--backup", updateOptions.backupFolder,
+                     "Folder for the copy of a KVA configuration taken before it is cleared "
+                     "(default: Kopie_konfiguracji in the working directory)");
+  update
+      ->add_option("--restart-wait", restartWaitMs,
+                   "Milliseconds to wait while the controller restarts (default 10000 KVA, "
+                   "15000 KVB; shorter only for a simulator)")
+      ->check(CLI::Range(0, 600000));
+  AddConnectionOptionsTo(update);
+
   ImageOptions imageOptions;
   auto* image = app.add_subcommand(
       "image", "Assemble a board's flash image from the program's resources (no controller)");
@@ -187,6 +205,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (readConfig->parsed()) return RunReadConfig(connection, readOptions, io);
   if (writeConfig->parsed()) return RunWriteConfig(connection, writeOptions, io);
   if (diff->parsed()) return RunDiff(connection, diffOptions, io);
+  if (update->parsed()) {
+    updateOptions.convert = !noConvert;
+    if (restartWaitMs >= 0) updateOptions.restartWaitMs = restartWaitMs;
+    return RunUpdate(connection, updateOptions, io);
+  }
   if (encipher->parsed()) return RunEncipher(cipherIn, cipherOut, io);
   if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
   if (stm32.Parsed()) return stm32.Run(io);

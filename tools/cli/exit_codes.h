@@ -12,6 +12,7 @@ enum ExitCode : int {
   kExitNoAnswer = 2,   // the controller did not answer
   kExitCommError = 3,  // the answer was refused or not understood
   kExitCodingError = 4,
+  kExitRefused = 5,  // the controller is not one the command may act on (version, jumper, edition)
   kExitVerifyMismatch = 8,  // what the controller holds after a write is not what was sent
   kExitDiffers = 9,         // diff: the controller's configuration and the file's differ
 };

@@ -37,8 +37,17 @@ void JobOutput::Error(std::u16string_view text) {
 
 ExitCode ExitCodeOf(const TWorkflowReport& report) {
   if (report.TaskUnknown) return kExitCommError;
-  // A failure of the workflow's own (no task failed) is a local one: a text that did not code.
-  if (report.FailedStatus == STATRESOK) return kExitCodingError;
+  // A failure of the workflow's own (no task failed) says what kind it was.
+  if (report.FailedStatus == STATRESOK) {
+    switch (report.LocalFailure) {
+      case TWorkflowReport::Local::Coding:
+        return kExitCodingError;
+      case TWorkflowReport::Local::Refused:
+        return kExitRefused;
+      case TWorkflowReport::Local::Other:
+        return kExitUsage;
+    }
+  }
   return ExitCodeFor(report.FailedStatus);
 }
 
@@ -75,22 +84,39 @@ void Job::Advance(TCommTask& engine) {
     const ControllerAddress address = address_;
     const TWorkflowReport report = phase.start(engine, [address] { return address.Connection(); });
     running_ = &phase.flow();
+    // The engine is shared by every job; a job whose controller restarts goes on with an engine
+    // of its own, so no other job loses its connection.
+    running_->SetEngineRenewal([this]() -> TCommTask& {
+      ownEngine_ = std::make_unique<TCommTask>();
+      return *ownEngine_;
+    });
     Show(report);
   }
 }
 
 void Job::Poll(TCommTask& engine) {
   if (running_ == nullptr) return;
+  // A step without a task is a wait: it is polled once its time has passed, as a window's
+  // timer with that interval fires once.
+  if (running_->Running()) {
+    const TWorkflow::TStep& step = running_->StepAt(running_->CurrentStep());
+    if (!step.Queue && std::chrono::steady_clock::now() - stepStarted_ <
+                           std::chrono::milliseconds(step.IntervalMs)) {
+      return;
+    }
+  }
   if (Show(running_->Poll())) Advance(engine);
 }
 
 bool Job::Show(const TWorkflowReport& report) {
+  if (report.StepChanged) stepStarted_ = std::chrono::steady_clock::now();
   if (report.Maximum) maximum_ = *report.Maximum;
   if (report.Progress) progress_ = *report.Progress;
   const bool failed = report.What == TWorkflowReport::State::Failed;
   for (std::size_t k = 0; k < report.Messages.size(); ++k) {
     // The last message of a failure says why: it goes where errors go.
-    if (failed && k + 1 == report.Messages.size()) {
+    const bool why = failed && k + 1 == report.Messages.size();
+    if (why || (messagesToErr_ && !quiet_)) {
       output_.Error(report.Messages[k]);
     } else if (!quiet_) {
       output_.Line(report.Messages[k]);

@@ -6,6 +6,7 @@
 // turn, as a window's timers poll its workflow; every message a workflow writes is printed as a
 // line, prefixed with the controller when there are several.
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -63,6 +64,8 @@ class Job {
 
   // The workflows' own messages are not printed, only the message of a failure.
   void PrintOnlyFailures() { quiet_ = true; }
+  // The workflows' messages go to standard error, leaving standard output to the results.
+  void PrintMessagesAsErrors() { messagesToErr_ = true; }
 
   const ControllerAddress& Address() const { return address_; }
   JobOutput& Output() { return output_; }
@@ -100,6 +103,10 @@ class Job {
   const Phase* current_ = nullptr;
   std::optional<int> exit_;
   bool quiet_ = false;
+  bool messagesToErr_ = false;
+  std::chrono::steady_clock::time_point stepStarted_;
+  // Made when a workflow of the job asks for a fresh engine.
+  std::unique_ptr<TCommTask> ownEngine_;
   std::int32_t progress_ = 0;
   std::int32_t maximum_ = 0;
 };

@@ -10,9 +10,9 @@
 #include "cli/job_runner.h"
 #include "cli/text_diff.h"
 #include "config/coder_errors.h"
-#include "images/process_settings.h"
 #include "link/utf16.h"
 #include "workflow/config_backup.h"
+#include "workflow/flash_steps.h"
 #include "workflow/settings_coding.h"
 #include "workflow/settings_messages.h"
 #include "workflow/settings_transfer.h"
@@ -161,9 +161,9 @@ class WriteConfigJob final : public Job {
 
   int KeepBackup(JobOutput& out) {
     if (edition_ == TEdition::None) edition_ = backup_->Edition();
-    const std::filesystem::path folder =
-        options_.backupFolder.empty() ? std::filesystem::path(Utf16ToUtf8(WorkDir())) / "backup"
-                                      : std::filesystem::path(options_.backupFolder);
+    const std::filesystem::path folder = options_.backupFolder.empty()
+                                             ? StartFolder() / "backup"
+                                             : std::filesystem::path(options_.backupFolder);
     const std::string stem =
         BackupStem(backup_->Version(), Address().Label(), std::chrono::system_clock::now());
     TConfigBackup written;

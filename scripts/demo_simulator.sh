@@ -1,6 +1,7 @@
 # Sourced by demo.sh and screenshot.sh. Codes the demo configuration (docs/demo/demo-kva.tvnx:
 # logic, circuits and texts of a small hall) into KVA images and starts trivane-sim on
-# 127.0.0.1 preloaded with them. The simulator is stopped when the calling script exits.
+# 127.0.0.1 preloaded with them, its programming jumper fitted (so the update window's check
+# passes). The simulator is stopped when the calling script exits.
 
 demo_work=""
 demo_sim=""
@@ -21,7 +22,7 @@ start_demo_simulator() {
   "$build/tools/demo/trivane-demo-images" KVA docs/demo/demo-kva.tvnx \
     "$demo_work/kva-config.bin" "$demo_work/kva-text.bin"
   "$build/tools/sim/trivane-sim" --host 127.0.0.1 --port "$port" --password 1234 \
-    --realization KVAC --load "kva-config=$demo_work/kva-config.bin" \
+    --realization KVAC --switch e --load "kva-config=$demo_work/kva-config.bin" \
     --load "kva-text=$demo_work/kva-text.bin" &
   demo_sim=$!
   sleep 0.5

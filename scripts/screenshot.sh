@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates docs/settings-window.png, the device settings window after reading the demo
 # configuration from the bundled simulator, and docs/settings-window-error.png, the same window
-# after loading a text that does not code (docs/demo/demo-error.tvnx), both drawn on a virtual X
-# display. Installs what is missing and builds first.
+# after loading a text that does not code (docs/demo/demo-error.tvnx); then the update window
+# after a passed check (docs/update-window.png), the resources window with a demo page chosen
+# (docs/resources-window.png) and the expansion module window (docs/expansion-window.png). All
+# are drawn on a virtual X display. Installs what is missing and builds first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +22,7 @@ fi
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "${TRIVANE_JOBS:-$(nproc)}" \
-  --target trivane-sim trivane-demo-images trivane-settings-shot
+  --target trivane-sim trivane-demo-images trivane-settings-shot trivane-windows-shot
 
 port="${TRIVANE_SHOT_PORT:-17080}"
 source scripts/demo_simulator.sh
@@ -31,3 +33,8 @@ TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFOR
   xvfb-run -a -s "-screen 0 1600x1000x24" \
   build/dev/tools/demo/trivane-settings-shot docs/settings-window.png \
   docs/demo/demo-error.tvnx docs/settings-window-error.png
+
+TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+  build/dev/tools/demo/trivane-windows-shot docs/update-window.png docs/resources-window.png \
+  docs/expansion-window.png "$PWD/docs/demo/strona-demo.html"

@@ -8,6 +8,7 @@
 #include "cli/config_commands.h"
 #include "cli/image_commands.h"
 #include "cli/network_commands.h"
+#include "cli/resources_commands.h"
 #include "cli/stm32_commands.h"
 #include "cli/transfer_commands.h"
 #include "cli/update_commands.h"
@@ -173,6 +174,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   decipher->add_option("in", cipherIn, "Enciphered file")->required();
   decipher->add_option("out", cipherOut, "Intel HEX file to write")->required();
 
+  ResourcesUploadOptions resourcesOptions;
+  auto* resources = app.add_subcommand("resources", "The user's own web pages and graphics");
+  resources->require_subcommand(1);
+  auto* resourcesUpload = resources->add_subcommand(
+      "upload", "Send the web resource area with the user's list to the controller");
+  resourcesUpload->add_option("--res", resourcesOptions.res,
+                              "User resource list (default: Res.txt in the working directory)");
+  AddConnectionOptionsTo(resourcesUpload);
+
   Stm32Command stm32(app);
 
   // CLI11 parses a reversed vector of arguments.
@@ -191,6 +201,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       after = found->second;
     }
   }
+  // A nested command's flags are its own, not its parent's.
+  if (resourcesUpload->parsed()) after = afterCommand[resourcesUpload];
   const ConnectionOptions connection = Merge(before, after);
   if (version->parsed()) return RunVersion(connection, io);
   if (http->parsed()) return RunHttp(connection, httpState == "on", io);
@@ -212,6 +224,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (encipher->parsed()) return RunEncipher(cipherIn, cipherOut, io);
   if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
+  if (resourcesUpload->parsed()) return RunResourcesUpload(connection, resourcesOptions, io);
   if (stm32.Parsed()) return stm32.Run(io);
   if (image->parsed()) {
     if (imageOptions.board.empty()) {

@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libdtl-dev
   libssl-dev
+  mariadb-server libmariadb-dev
   stm32flash
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev

@@ -3,8 +3,9 @@
 # configuration from the bundled simulator, and docs/settings-window-error.png, the same window
 # after loading a text that does not code (docs/demo/demo-error.tvnx); then the update window
 # after a passed check (docs/update-window.png), the resources window with a demo page chosen
-# (docs/resources-window.png) and the expansion module window (docs/expansion-window.png). All
-# are drawn on a virtual X display. Installs what is missing and builds first.
+# (docs/resources-window.png), the expansion module window (docs/expansion-window.png) and the
+# factory window after a whole run of a new unit (docs/factory-window.png). All are drawn on a
+# virtual X display. Installs what is missing and builds first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,8 @@ fi
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "${TRIVANE_JOBS:-$(nproc)}" \
-  --target trivane-sim trivane-demo-images trivane-settings-shot trivane-windows-shot
+  --target trivane-sim trivane-demo-images trivane-settings-shot trivane-windows-shot \
+  trivane-factory-shot
 
 port="${TRIVANE_SHOT_PORT:-17080}"
 source scripts/demo_simulator.sh
@@ -38,3 +40,18 @@ TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFOR
   xvfb-run -a -s "-screen 0 1600x1000x24" \
   build/dev/tools/demo/trivane-windows-shot docs/update-window.png docs/resources-window.png \
   docs/expansion-window.png "$PWD/docs/demo/strona-demo.html"
+
+# The factory window after a whole run of a new F101 unit (docs/factory-window.png): the chip is
+# simulated inside the tool, the network phase goes to the demo simulator and the unit is recorded
+# in a throwaway production database, stopped again when the picture is taken.
+factory_db="$(mktemp -d)"
+(
+  trap 'scripts/test_db.sh stop "$factory_db/db" >/dev/null 2>&1 || true; rm -rf "$factory_db"' EXIT
+  scripts/test_db.sh start "$factory_db/db" >/dev/null
+  set -a
+  source "$factory_db/db/env"
+  set +a
+  TRIVANE_HOST=127.0.0.1 TRIVANE_PORT="$port" TRIVANE_PASSWORD=1234 QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1600x1000x24" \
+    build/dev/tools/demo/trivane-factory-shot docs/factory-window.png
+)

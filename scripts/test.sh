@@ -12,6 +12,16 @@ export QT_QPA_PLATFORM=offscreen
 echo "=== fuzz: coder and decoder targets"
 scripts/fuzz.sh
 
+# One throwaway production database for both builds' tests, stopped however the run ends.
+db_dir=$(mktemp -d)
+trap 'scripts/test_db.sh stop "$db_dir"; rm -rf "$db_dir"' EXIT
+trap 'exit 130' INT TERM
+scripts/test_db.sh start "$db_dir"
+set -a
+# shellcheck source=/dev/null
+source "$db_dir/env"
+set +a
+
 for preset in ci asan; do
   echo "=== ${preset}: configure and build"
   cmake --preset "$preset" >/dev/null

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/config_commands.h"
+#include "cli/factory_commands.h"
 #include "cli/image_commands.h"
 #include "cli/network_commands.h"
 #include "cli/resources_commands.h"
@@ -184,6 +185,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AddConnectionOptionsTo(resourcesUpload);
 
   Stm32Command stm32(app);
+  FactoryCommand factory(app);
+  AddConnectionOptionsTo(factory.Program());
 
   // CLI11 parses a reversed vector of arguments.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -226,6 +229,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
   if (resourcesUpload->parsed()) return RunResourcesUpload(connection, resourcesOptions, io);
   if (stm32.Parsed()) return stm32.Run(io);
+  if (factory.Parsed()) return factory.Run(Merge(before, afterCommand[factory.Program()]), io);
   if (image->parsed()) {
     if (imageOptions.board.empty()) {
       err << "Błąd: podaj płytę (f101 albo f405), encipher albo decipher.\n";

@@ -12,7 +12,9 @@ enum ExitCode : int {
   kExitNoAnswer = 2,   // the controller did not answer
   kExitCommError = 3,  // the answer was refused or not understood
   kExitCodingError = 4,
-  kExitRefused = 5,  // the controller is not one the command may act on (version, jumper, edition)
+  kExitRefused = 5,   // the controller is not one the command may act on (version, jumper, edition)
+  kExitDatabase = 6,  // the production database cannot be reached, read or written
+  kExitBootloader = 7,      // the microcontroller's bootloader run failed
   kExitVerifyMismatch = 8,  // what the controller holds after a write is not what was sent
   kExitDiffers = 9,         // diff: the controller's configuration and the file's differ
 };

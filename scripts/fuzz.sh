@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh [SECONDS [TARGET...]]
 #
-# TARGET is coder_line, decoder_patch, coder or decoder (or the executable's name, e.g.
+# TARGET is coder_line, decoder_patch, panel_tags, coder or decoder (or the executable's name, e.g.
 # trivane_decoder_patch_fuzz). Each named target runs SECONDS (default FUZZ_SECONDS, else 20).
 # Without targets the fast ones (a line in a valid text, patches over a valid image) run SECONDS
 # each and the slow round-trip ones (whole texts, whole images) half as long. FUZZ_BUILD_DIR
@@ -23,7 +23,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds == 0)); then
   exit 1
 fi
 
-fast=(trivane_coder_line_fuzz trivane_decoder_patch_fuzz)
+fast=(trivane_coder_line_fuzz trivane_decoder_patch_fuzz trivane_panel_tags_fuzz)
 slow=(trivane_coder_fuzz trivane_decoder_fuzz)
 declare -A duration=()
 targets=()
@@ -37,7 +37,7 @@ else
     target=$name
     [[ $target == trivane_*_fuzz ]] || target="trivane_${name}_fuzz"
     if [[ " ${fast[*]} ${slow[*]} " != *" $target "* ]]; then
-      echo "fuzz.sh: unknown target '$name' (coder_line, decoder_patch, coder, decoder)" >&2
+      echo "fuzz.sh: unknown target '$name' (coder_line, decoder_patch, panel_tags, coder, decoder)" >&2
       exit 1
     fi
     targets+=("$target") && duration[$target]=$seconds
@@ -100,7 +100,10 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$build/artifacts/$target-")
   [[ $target == trivane_coder* ]] && options+=(-dict="$dict")
   echo "=== fuzz: $target for ${duration[$target]}s"
-  if ! "$build/tests/config/$target" "${options[@]}" "$corpus" tests/data/coder >"$log" 2>&1; then
+  # The panel's tag target lives with the panel tests and starts from an empty corpus.
+  where=(tests/config tests/data/coder)
+  [[ $target == trivane_panel_* ]] && where=(tests/panel)
+  if ! "$build/${where[0]}/$target" "${options[@]}" "$corpus" ${where[1]:+"${where[1]}"} >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz.sh: $target failed; the full log is $log" >&2
     exit 1

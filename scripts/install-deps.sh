@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libdtl-dev
   libssl-dev
+  libcpp-httplib-dev chromium
   mariadb-server libmariadb-dev
   stm32flash
   qt6-translations-l10n

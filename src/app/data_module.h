@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "images/flash_images.h"
+#include "panel/panel_server.h"
 
 class QApplication;
 
@@ -27,9 +28,9 @@ class TDataModule1 final : public QObject {
   // overwrites only what it loads, as the controller's tools expect.
   std::unique_ptr<TFlashImages> FlashImages;
 
-  // The control panel server belongs here once it exists. No tool starts it, so the slot stays
-  // empty for the whole run.
-  std::unique_ptr<QObject> PanelServer;
+  // The control panel server. No tool starts it, so the slot stays empty for the whole run;
+  // an owner that creates it calls InternalServerEnable, and destroying it disables it.
+  std::unique_ptr<TPanelServer> PanelServer;
 };
 
 }  // namespace trivane

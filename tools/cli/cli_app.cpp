@@ -9,6 +9,7 @@
 #include "cli/factory_commands.h"
 #include "cli/image_commands.h"
 #include "cli/network_commands.h"
+#include "cli/panel_command.h"
 #include "cli/resources_commands.h"
 #include "cli/stm32_commands.h"
 #include "cli/transfer_commands.h"
@@ -185,6 +186,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   AddConnectionOptionsTo(resourcesUpload);
 
   Stm32Command stm32(app);
+  PanelCommand panel(app);
   FactoryCommand factory(app);
   AddConnectionOptionsTo(factory.Program());
 
@@ -229,6 +231,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (decipher->parsed()) return RunDecipher(cipherIn, cipherOut, io);
   if (resourcesUpload->parsed()) return RunResourcesUpload(connection, resourcesOptions, io);
   if (stm32.Parsed()) return stm32.Run(io);
+  if (panel.Parsed()) return panel.Run(io);
   if (factory.Parsed()) return factory.Run(Merge(before, afterCommand[factory.Program()]), io);
   if (image->parsed()) {
     if (imageOptions.board.empty()) {

@@ -27,5 +27,7 @@ for preset in ci asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== ${preset}: tests"
-  ctest --preset "$preset" -j "$jobs"
+  # Most tests wait on simulated controllers (one page per 10 ms worker pass) rather than
+  # compute, so twice as many run at once as there are cores.
+  ctest --preset "$preset" -j "$((jobs * 2))"
 done

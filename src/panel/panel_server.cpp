@@ -18,7 +18,10 @@ namespace {
 // Every open keep-alive connection holds one of these threads, so there must be enough for
 // the browsers and scripts that poll at once.
 constexpr std::size_t kHttpThreads = 64;
-constexpr std::size_t kKeepAliveMaxRequests = 1000;
+// A panel polls for hours over one connection. Closing it after a few requests would make every
+// browser reconnect again and again, and the library listens with a short accept queue, so a
+// burst of reconnections waits for SYN retries (a second and more).
+constexpr std::size_t kKeepAliveMaxRequests = 1000000;
 // A request body is read and dropped; this bounds what a client can make the server hold.
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr char kDefaultContentType[] = "application/octet-stream";

@@ -29,6 +29,7 @@
 #include "scripted_dialogs.h"
 #include "sim/sim_controller.h"
 #include "support/loopback.h"
+#include "timer_chain.h"
 #include "windows/qt_text.h"
 #include "windows/windows_resources.h"
 #include "workflow/flash_steps.h"
@@ -88,34 +89,21 @@ class ResourcesWindowTest : public ::testing::Test {
     return path;
   }
 
-  bool AnyTimerActive() const {
-    for (const QTimer* t : {window_->Timer1, window_->Timer2, window_->Timer3, window_->Timer4,
-                            window_->Timer5, window_->Timer7}) {
-      if (t->isActive()) return true;
-    }
-    return false;
+  std::vector<QTimer*> StepTimers() const {
+    return {window_->Timer1, window_->Timer2, window_->Timer3,
+            window_->Timer4, window_->Timer5, window_->Timer7};
   }
+  bool AnyTimerActive() const { return ActiveTimers(StepTimers()) > 0; }
 
-  void Observe() {
-    if (seenInfo_.isEmpty() || seenInfo_.back() != Info()) seenInfo_ << Info();
-    const int progress = window_->ProgressBar1->value();
-    if (seenProgress_.empty() || seenProgress_.back() != progress) {
-      seenProgress_.push_back(progress);
-    }
-  }
-
-  // Presses the button and waits until the window's chain has ended.
+  // Presses the button and waits until the window's chain has ended, noting the status line
+  // and the progress bar on the way.
   void Run(QPushButton* button) {
     seenInfo_.clear();
     seenProgress_.clear();
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-          Observe();
-          return !AnyTimerActive();
-        },
-        kChainWaitMs));
-    Observe();
+    ASSERT_TRUE(PressAndWaitForChain(button, StepTimers(), kChainWaitMs, [this] {
+      NoteChange(seenInfo_, Info());
+      NoteChange(seenProgress_, window_->ProgressBar1->value());
+    }));
   }
 
   void Recognise() {

@@ -33,11 +33,12 @@
 #include "scripted_dialogs.h"
 #include "sim/sim_controller.h"
 #include "support/loopback.h"
+#include "timer_chain.h"
 #include "windows/qt_text.h"
+#include "windows/windows_trivane_set.h"
 #include "workflow/settings_coding.h"
 #include "workflow/settings_transfer.h"
 #include "workflow/text_file_io.h"
-#include "windows/windows_trivane_set.h"
 
 namespace trivane::testing {
 
@@ -134,34 +135,17 @@ class SettingsWindowTest : public ::testing::Test {
             window_->Timer5, window_->Timer7, window_->Timer8, window_->Timer9};
   }
 
-  bool AnyTimerActive() const {
-    for (const QTimer* t : StepTimers()) {
-      if (t->isActive()) return true;
-    }
-    return false;
-  }
+  bool AnyTimerActive() const { return ActiveTimers(StepTimers()) > 0; }
 
-  // Notes the status line and progress when they changed since last time.
-  void Observe() {
-    const QString info = Info();
-    if (seenInfo_.isEmpty() || seenInfo_.back() != info) seenInfo_ << info;
-    const int progress = window_->ProgressBar1->value();
-    if (seenProgress_.empty() || seenProgress_.back() != progress)
-      seenProgress_.push_back(progress);
-  }
-
-  // Presses the button and waits until the window's chain has ended.
+  // Presses the button and waits until the window's chain has ended, noting the status line
+  // and the progress bar on the way.
   void Run(QPushButton* button) {
     seenInfo_.clear();
     seenProgress_.clear();
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-          Observe();
-          return !AnyTimerActive();
-        },
-        kChainWaitMs));
-    Observe();
+    ASSERT_TRUE(PressAndWaitForChain(button, StepTimers(), kChainWaitMs, [this] {
+      NoteChange(seenInfo_, Info());
+      NoteChange(seenProgress_, window_->ProgressBar1->value());
+    }));
   }
 
   void Recognise() {

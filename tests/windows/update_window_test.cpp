@@ -23,6 +23,7 @@
 #include "scripted_dialogs.h"
 #include "sim/sim_controller.h"
 #include "support/loopback.h"
+#include "timer_chain.h"
 #include "windows/windows_update.h"
 
 namespace trivane::testing {
@@ -60,23 +61,13 @@ class UpdateWindowTest : public ::testing::Test {
     return {w.Timer1, w.Timer2, w.Timer3, w.Timer4,  w.Timer5,  w.Timer6,
             w.Timer7, w.Timer8, w.Timer9, w.Timer10, w.Timer11, w.Timer12};
   }
-  int ActiveTimers() const {
-    const auto timers = Timers();
-    return static_cast<int>(
-        std::count_if(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }));
-  }
-
   // Presses the button and waits until no step timer runs, noting what was seen on the way.
   void Run(QPushButton* button, int waitMs = 10000) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-          maxActive_ = std::max(maxActive_, ActiveTimers());
-          if (window_->Timer7->isActive()) restartWait_ = window_->Timer7->interval();
-          if (!window_->Button1->isEnabled()) sawDisabled_ = true;
-          return ActiveTimers() == 0;
-        },
-        waitMs));
+    ASSERT_TRUE(PressAndWaitForChain(button, Timers(), waitMs, [this] {
+      maxActive_ = std::max(maxActive_, ActiveTimers(Timers()));
+      if (window_->Timer7->isActive()) restartWait_ = window_->Timer7->interval();
+      if (!window_->Button1->isEnabled()) sawDisabled_ = true;
+    }));
   }
 
   void SetIdentity(const char* realization, char jumper) {

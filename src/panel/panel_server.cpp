@@ -85,7 +85,18 @@ bool TPanelServer::InternalServerEnable() {
   }
   port_ = static_cast<std::uint16_t>(port);
   IdHTTPServer1 = std::move(server);
-  listenThread_ = std::thread([s = IdHTTPServer1.get()] { s->listen_after_bind(); });
+  listenEnded_ = false;
+  listenThread_ = std::thread([this, s = IdHTTPServer1.get()] {
+    s->listen_after_bind();
+    listenEnded_ = true;
+  });
+  if (!WaitUntilListening()) {
+    listenThread_.join();
+    IdHTTPServer1.reset();
+    CommTask.reset();
+    port_ = 0;
+    return false;
+  }
   if (options_.TrafficThread) {
     {
       std::lock_guard guard(trafficStopLock_);
@@ -97,10 +108,20 @@ bool TPanelServer::InternalServerEnable() {
   return true;
 }
 
+bool TPanelServer::WaitUntilListening() const {
+  while (!IdHTTPServer1->is_running()) {
+    if (listenEnded_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void TPanelServer::InternalServerDisable() {
   std::lock_guard life(lifecycle_);
   if (IdHTTPServer1) {
-    IdHTTPServer1->stop();
+    // The library's stop() does nothing until the listening loop has begun, and the loop would
+    // then run for ever; enabling waited for it, so by now it runs or has ended.
+    if (!listenEnded_) IdHTTPServer1->stop();
     if (listenThread_.joinable()) listenThread_.join();
     IdHTTPServer1.reset();
   }

@@ -77,6 +77,8 @@ class TPanelServer {
   void ServeFile(std::string_view path, const std::filesystem::path& file, httplib::Response& res,
                  std::string& diag);
   void TrafficLoop();
+  // Waits until the listening thread has begun its loop (true) or has left it (false).
+  bool WaitUntilListening() const;
 
   const TPanelOptions options_;
   std::filesystem::path htmlDir_;
@@ -87,6 +89,7 @@ class TPanelServer {
   std::atomic<std::uint16_t> port_{0};
   std::unique_ptr<httplib::Server> IdHTTPServer1;
   std::thread listenThread_;
+  std::atomic<bool> listenEnded_{false};
   std::unique_ptr<TCommTask> CommTask;
 
   std::thread trafficThread_;

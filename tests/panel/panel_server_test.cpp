@@ -198,6 +198,18 @@ TEST_F(PanelServer, DisableAndEnableWithTrafficInFlight) {
   EXPECT_TRUE(server_->InternalServerEnable());  // already on: nothing happens
 }
 
+TEST_F(PanelServer, DisableRightAfterEnableStopsEveryTime) {
+  // A listener told to stop before its loop has begun would go on listening, and the disable
+  // would wait for it for ever.
+  StartServer(true);
+  for (int i = 0; i < 50; ++i) {
+    server_->InternalServerDisable();
+    ASSERT_TRUE(server_->InternalServerEnable()) << "round " << i;
+  }
+  server_->InternalServerDisable();
+  EXPECT_FALSE(server_->Active());
+}
+
 // A terminal answer of two groups, group 1 with only point 0 on and then group 9 with every point
 // on, all valid.
 std::vector<std::uint8_t> AnswerWithGroupNine() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the firmware image and resource area tests share: Intel HEX records built with their
-// checksums, enciphered images made from them, and a temporary folder for user files.
+// checksums, enciphered images made from them, and a temporary folder for user files
+// (support/temp_dir.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <algorithm>
 
 #include "images/hex_cipher.h"
+#include "support/temp_dir.h"
 
 namespace trivane::testing {
 
@@ -104,26 +106,5 @@ inline std::string WithLastBlockFrom(std::size_t line, const std::string& record
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(16 * block), 16, bytes.end() - 16);
   return ToBase64(bytes);
 }
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "trivane-flash-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace trivane::testing

@@ -17,6 +17,7 @@
 
 #include "link/checksum.h"
 #include "link/frame.h"
+#include "support/temp_dir.h"
 #include "tools/sim_test_client.h"
 
 extern char** environ;
@@ -73,18 +74,7 @@ void Spawn(Child& child, std::vector<std::string> args) {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// A directory of its own for the image files of one test, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trivane-sim-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    if (!path.empty()) fs::remove_all(path);
-  }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
+using trivane::testing::TempDir;
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -105,7 +95,7 @@ unsigned ListeningPort(const std::string& line) {
 
 TEST(SimProgram, RefusesBadOptionsWithAMessage) {
   TempDir dir;
-  ASSERT_FALSE(dir.path.empty());
+  ASSERT_FALSE(dir.path().empty());
   WriteFile(dir.File("short.tvc"), Bytes(8191, 0));
   const struct {
     std::vector<std::string> args;
@@ -135,7 +125,7 @@ TEST(SimProgram, RefusesBadOptionsWithAMessage) {
 
 TEST(SimProgram, ImagesLoadedAtStartSavedAtStopAndVersionAfterUpdate) {
   TempDir dir;
-  ASSERT_FALSE(dir.path.empty());
+  ASSERT_FALSE(dir.path().empty());
   Bytes vars(16640);
   for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = static_cast<std::uint8_t>(i % 253);
   WriteFile(dir.File("vars.bin"), vars);

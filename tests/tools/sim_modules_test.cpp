@@ -17,6 +17,7 @@
 #include "link/checksum.h"
 #include "link/frame.h"
 #include "sim/sim_controller.h"
+#include "support/temp_dir.h"
 #include "tools/sim_test_client.h"
 
 extern char** environ;
@@ -62,21 +63,11 @@ bool WriteModule(std::uint16_t port, std::uint8_t module, const Bytes& record) {
          answer[kFrameParamOffset] == 1;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trivane-sim-modules-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempDir() {
-    if (!path.empty()) fs::remove_all(path);
-  }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-};
+using trivane::testing::TempDir;
 
 TEST(SimModuleFile, OneLinePerModuleWrittenInModuleOrder) {
   TempDir dir;
-  ASSERT_FALSE(dir.path.empty());
+  ASSERT_FALSE(dir.path().empty());
   SimOptions options;
   options.port = 0;
   SimController controller(options);
@@ -100,7 +91,7 @@ TEST(SimModuleFile, OneLinePerModuleWrittenInModuleOrder) {
 
 TEST(SimModuleFile, TheProgramWritesItWhenStopped) {
   TempDir dir;
-  ASSERT_FALSE(dir.path.empty());
+  ASSERT_FALSE(dir.path().empty());
   const std::string file = dir.File("modules.txt");
   std::vector<std::string> args = {TRIVANE_SIM_EXE, "--port", "0", "--save-modules", file};
   std::vector<char*> argv;

@@ -16,6 +16,7 @@
 #include "config/coder.h"
 #include "config/decoder.h"
 #include "link/utf16.h"
+#include "support/temp_dir.h"
 #include "workflow/backup_file.h"
 #include "workflow/edition.h"
 #include "workflow/poll_step.h"
@@ -52,22 +53,7 @@ bool SameBytes(const Record& a, const Record& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A directory of its own per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            (std::string("trivane_settings_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
+using trivane::testing::TempDir;
 
 std::unique_ptr<TSettingsImages> ClearedImages() {
   auto images = std::make_unique<TSettingsImages>();

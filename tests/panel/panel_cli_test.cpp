@@ -4,8 +4,8 @@
 #include <regex>
 #include <string>
 
-#include "child_process.h"
 #include "panel_fixture.h"
+#include "support/child_process.h"
 
 namespace trivane::testing {
 namespace {

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +15,9 @@
 #include "link/checksum.h"
 #include "link/frame.h"
 #include "sim/sim_controller.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "tools/sim_test_client.h"
-
-extern char** environ;
 
 namespace trivane::sim {
 namespace {
@@ -93,36 +90,16 @@ TEST(SimModuleFile, TheProgramWritesItWhenStopped) {
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::string file = dir.File("modules.txt");
-  std::vector<std::string> args = {TRIVANE_SIM_EXE, "--port", "0", "--save-modules", file};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, TRIVANE_SIM_EXE, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  FILE* out = fdopen(fds[0], "r");
-  ASSERT_EQ(rc, 0);
-  char line[512] = {};
+  trivane::testing::ChildProcess sim;
+  ASSERT_TRUE(sim.Start({TRIVANE_SIM_EXE, "--port", "0", "--save-modules", file}));
+  const std::string line = sim.ReadUntil("\n", std::chrono::seconds(10));
   unsigned port = 0;
-  if (std::fgets(line, sizeof line, out) != nullptr) {
-    std::sscanf(line, "trivane-sim listening on 127.0.0.1 port %u", &port);
-  }
-  std::fclose(out);
+  std::sscanf(line.c_str(), "trivane-sim listening on 127.0.0.1 port %u", &port);
   const bool written = port != 0 && WriteModule(static_cast<std::uint16_t>(port), 2, Record(7));
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  sim.Signal(SIGTERM);
   ASSERT_NE(port, 0u) << line;
   EXPECT_TRUE(written);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(sim.Wait(std::chrono::seconds(10)), 0);
   EXPECT_EQ(ReadText(file), Line(3, Record(7)));
 }
 

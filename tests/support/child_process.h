@@ -1,7 +1,7 @@
 #pragma once
 
 // A program run as a child process with its standard output on a pipe, for the tests that
-// drive trivane-cli and the browser as a user would.
+// drive our programs and the browser as a user would.
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,7 @@
 #include "panel/panel_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -90,17 +91,20 @@ std::optional<std::int32_t> TryStrToInt(std::u16string_view S) {
 std::optional<float> TryStrToFloat(std::u16string_view S, char16_t Separator) {
   while (!S.empty() && S.front() == u' ') S.remove_prefix(1);
   while (!S.empty() && S.back() == u' ') S.remove_suffix(1);
-  if (S.empty()) return std::nullopt;
+  // One sign at most, in front; a sign further on belongs to the exponent or makes no number.
+  // from_chars takes no "+" in front, so the sign is handed to it as "-" or nothing.
   std::string ascii;
   ascii.reserve(S.size());
+  if (!S.empty() && (S.front() == u'+' || S.front() == u'-')) {
+    if (S.front() == u'-') ascii.push_back('-');
+    S.remove_prefix(1);
+  }
+  if (S.empty() || S.front() == u'+' || S.front() == u'-') return std::nullopt;
   for (const char16_t c : S) {
     if (c == Separator) {
       ascii.push_back('.');
-    } else if ((c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'-') {
+    } else if ((c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'-' || c == u'+') {
       ascii.push_back(static_cast<char>(c));
-    } else if (c == u'+') {
-      // from_chars takes no plus sign before the number, only in the exponent.
-      if (!ascii.empty()) ascii.push_back('+');
     } else {
       return std::nullopt;
     }
@@ -108,7 +112,8 @@ std::optional<float> TryStrToFloat(std::u16string_view S, char16_t Separator) {
   float value = 0;
   const char* end = ascii.data() + ascii.size();
   const auto [ptr, ec] = std::from_chars(ascii.data(), end, value, std::chars_format::general);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
+  // Out of range is refused (from_chars says so), and so is anything that is not finite.
+  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -29,8 +29,9 @@ std::u16string DecodeStr(std::u16string_view S);
 // bits.
 std::optional<std::int32_t> TryStrToInt(std::u16string_view S);
 
-// A decimal number with Separator as its decimal mark (the other mark is refused) and an
-// optional exponent; leading and trailing spaces allowed.
+// A decimal number with Separator as its decimal mark (the other mark is refused), at most one
+// sign in front and an optional exponent; leading and trailing spaces allowed. A value out of
+// the float range, "nan" and "inf" are refused.
 std::optional<float> TryStrToFloat(std::u16string_view S, char16_t Separator);
 
 // The general number format with up to 7 significant digits and Separator as the decimal mark:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "link/utf16.h"
@@ -86,6 +87,34 @@ TEST(PanelText, NumbersOfTagsAndAnswers) {
   EXPECT_EQ(U8(FloatToStrGeneral(1.0e10f, u'.')), "1E10");
 }
 
+struct FloatCase {
+  std::u16string text;
+  char16_t separator;
+  std::optional<float> value;
+};
+
+class PanelTryStrToFloat : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(PanelTryStrToFloat, TakesOneSignAndFiniteValuesOnly) {
+  EXPECT_EQ(TryStrToFloat(GetParam().text, GetParam().separator), GetParam().value)
+      << U8(GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelTryStrToFloat,
+    ::testing::Values(FloatCase{u"1.5", u'.', 1.5f}, FloatCase{u"1,5", u',', 1.5f},
+                      FloatCase{u"-2", u'.', -2.0f}, FloatCase{u"+3", u'.', 3.0f},
+                      FloatCase{u"1e3", u'.', 1000.0f}, FloatCase{u"+2,5e+2", u',', 250.0f},
+                      FloatCase{u"-1E-2", u'.', -0.01f}, FloatCase{u" 7 ", u'.', 7.0f},
+                      FloatCase{u"++1", u'.', std::nullopt}, FloatCase{u"+-1", u'.', std::nullopt},
+                      FloatCase{u"-+1", u'.', std::nullopt}, FloatCase{u"--1", u'.', std::nullopt},
+                      FloatCase{u"+", u'.', std::nullopt}, FloatCase{u"1e+-3", u'.', std::nullopt},
+                      FloatCase{u"1e39", u'.', std::nullopt},
+                      FloatCase{u"-1e39", u'.', std::nullopt},
+                      FloatCase{u"nan", u'.', std::nullopt}, FloatCase{u"inf", u'.', std::nullopt},
+                      FloatCase{u"-inf", u'.', std::nullopt}, FloatCase{u"1.5", u',', std::nullopt},
+                      FloatCase{u"1-2", u'.', std::nullopt}, FloatCase{u"", u'.', std::nullopt}));
+
 // Tags applied to a fresh mirror: what each request changes.
 struct TagCase {
   const char* name;
@@ -151,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_TRUE(m.DA_Snd[1]);
                 }},
         TagCase{"AnalogNotANumber", u"<a9=2.5><a10=x>", NothingChanged},
+        TagCase{"AnalogTwoSigns", u"<a0=++1><a1=+-1><a2=-+1>", NothingChanged},
+        TagCase{"AnalogNotFinite", u"<a0=1e39><a1=nan><a2=inf>", NothingChanged},
+        TagCase{"AnalogOneSign", u"<a0=+3><a1=-2>",
+                [](const TTrivaneMap& m) {
+                  EXPECT_EQ(m.A_Out[0], 3.0f);
+                  EXPECT_EQ(m.A_Out[1], -2.0f);
+                }},
         TagCase{"NumberWrite", u"<n4=-17>",
                 [](const TTrivaneMap& m) {
                   EXPECT_EQ(m.Numer[4], -17);

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "images/conversions.h"
 #include "link/utf16.h"
+#include "panel/panel_tag_cuts.h"
 #include "panel/panel_text.h"
 
 namespace trivane {
@@ -43,71 +45,116 @@ std::string UrlDecode(std::string_view part) {
   return out;
 }
 
-// Finds the first tag opened by Opening whose ">" follows it, cuts it out of Request and
-// returns what lies between the opening and the ">"; nothing when there is no such tag.
-std::optional<std::u16string> CutTag(std::u16string& Request, std::u16string_view Opening) {
-  const std::size_t at = Request.find(Opening);
-  if (at == std::u16string::npos) return std::nullopt;
-  const std::size_t close = PosFromIdx(u'>', Request, at + 1);
-  if (close == 0) return std::nullopt;
-  std::u16string tag = Request.substr(at, close - at);
-  Request.erase(at, close - at);
-  return DelFirst2AndLast1(tag);
-}
-
 // The tag's number, taken off the front of Rest; nothing when unreadable or out of range.
-std::optional<std::size_t> TagNumber(std::u16string& Rest, std::int32_t Last) {
+std::optional<std::uint8_t> TagNumber(std::u16string& Rest, std::int32_t Last) {
   std::int32_t n = 0;
   if (!GetDecNum(Rest, n, kTagNumberDigits, true, true, 0, Last)) return std::nullopt;
-  return static_cast<std::size_t>(n);
+  return static_cast<std::uint8_t>(n);
 }
 
-void ApplyGroup(TTrivaneMap& map, std::u16string rest) {
+TPanelTag Tag(TPanelTag::TKind kind, std::uint8_t index) {
+  TPanelTag tag;
+  tag.Kind = kind;
+  tag.Index = index;
+  return tag;
+}
+
+std::optional<TPanelTag> ParseGroup(std::u16string rest) {
   const auto g = TagNumber(rest, kLastGroup);
-  if (!g || rest != u"?") return;
-  map.DA_Req[*g] = true;
-  map.DA_Snd[*g] = true;
+  if (!g || rest != u"?") return std::nullopt;
+  return Tag(TPanelTag::TKind::Group, *g);
 }
 
-void ApplyDigital(TTrivaneMap& map, std::u16string rest) {
+std::optional<TPanelTag> ParseDigital(std::u16string rest) {
   const auto n = TagNumber(rest, kLastPoint);
-  if (!n || (rest != u"=h" && rest != u"=l")) return;
-  map.D_Out[*n] = rest == u"=h";
-  map.DA_Snd[*n / kPanelGroupPoints] = true;
+  if (!n || (rest != u"=h" && rest != u"=l")) return std::nullopt;
+  TPanelTag tag = Tag(TPanelTag::TKind::Digital, *n);
+  tag.High = rest == u"=h";
+  return tag;
 }
 
-void ApplyAnalog(TTrivaneMap& map, std::u16string rest, char16_t separator) {
+std::optional<TPanelTag> ParseAnalog(std::u16string rest, char16_t separator) {
   const auto n = TagNumber(rest, kLastPoint);
-  if (!n || rest.empty() || rest.front() != u'=') return;
+  if (!n || rest.empty() || rest.front() != u'=') return std::nullopt;
   std::u16string_view value = std::u16string_view(rest).substr(1);
   if (value.empty()) value = u"0";
   const auto number = TryStrToFloat(value, separator);
-  if (!number) return;
-  map.A_Out[*n] = *number;
-  map.DA_Snd[*n / kPanelGroupPoints] = true;
+  if (!number) return std::nullopt;
+  TPanelTag tag = Tag(TPanelTag::TKind::Analog, *n);
+  tag.Analog = *number;
+  return tag;
 }
 
-void ApplyNumber(TTrivaneMap& map, std::u16string rest) {
+std::optional<TPanelTag> ParseNumber(std::u16string rest) {
   const auto n = TagNumber(rest, kLastNumber);
-  if (!n || rest.empty()) return;
+  if (!n || rest.empty()) return std::nullopt;
   if (rest.front() == u'=') {
     const auto value = TryStrToInt(std::u16string_view(rest).substr(1));
-    if (!value) return;
-    map.Numer[*n] = *value;
-    map.N_Snd[*n] = true;
-  } else if (rest.front() == u'?') {
-    map.N_Req[*n] = true;
+    if (!value) return std::nullopt;
+    TPanelTag tag = Tag(TPanelTag::TKind::NumberSet, *n);
+    tag.Number = *value;
+    return tag;
+  }
+  if (rest.front() == u'?') return Tag(TPanelTag::TKind::NumberAsk, *n);
+  return std::nullopt;
+}
+
+std::optional<TPanelTag> ParseText(std::u16string rest) {
+  const auto t = TagNumber(rest, kLastText);
+  if (!t || rest.empty()) return std::nullopt;
+  if (rest.front() == u'=') {
+    TPanelTag tag = Tag(TPanelTag::TKind::TextSet, *t);
+    tag.Text = DecodeStr(std::u16string_view(rest).substr(1));
+    return tag;
+  }
+  if (rest.front() == u'?') return Tag(TPanelTag::TKind::TextAsk, *t);
+  return std::nullopt;
+}
+
+std::optional<TPanelTag> ParseCut(TPanelTagCut cut, char16_t separator) {
+  switch (cut.Kind) {
+    case u'm':
+      return ParseGroup(std::move(cut.Rest));
+    case u'd':
+      return ParseDigital(std::move(cut.Rest));
+    case u'a':
+      return ParseAnalog(std::move(cut.Rest), separator);
+    case u'n':
+      return ParseNumber(std::move(cut.Rest));
+    default:
+      return ParseText(std::move(cut.Rest));
   }
 }
 
-void ApplyText(TTrivaneMap& map, std::u16string rest) {
-  const auto t = TagNumber(rest, kLastText);
-  if (!t || rest.empty()) return;
-  if (rest.front() == u'=') {
-    map.Text[*t] = DecodeStr(std::u16string_view(rest).substr(1));
-    map.T_Snd[*t] = true;
-  } else if (rest.front() == u'?') {
-    map.T_Req[*t] = true;
+void ApplyTag(TTrivaneMap& map, const TPanelTag& tag) {
+  const std::size_t i = tag.Index;
+  switch (tag.Kind) {
+    case TPanelTag::TKind::Group:
+      map.DA_Req[i] = true;
+      map.DA_Snd[i] = true;
+      break;
+    case TPanelTag::TKind::Digital:
+      map.D_Out[i] = tag.High;
+      map.DA_Snd[i / kPanelGroupPoints] = true;
+      break;
+    case TPanelTag::TKind::Analog:
+      map.A_Out[i] = tag.Analog;
+      map.DA_Snd[i / kPanelGroupPoints] = true;
+      break;
+    case TPanelTag::TKind::NumberSet:
+      map.Numer[i] = tag.Number;
+      map.N_Snd[i] = true;
+      break;
+    case TPanelTag::TKind::NumberAsk:
+      map.N_Req[i] = true;
+      break;
+    case TPanelTag::TKind::TextSet:
+      map.Text[i] = tag.Text;
+      map.T_Snd[i] = true;
+      break;
+    case TPanelTag::TKind::TextAsk:
+      map.T_Req[i] = true;
+      break;
   }
 }
 
@@ -137,24 +184,20 @@ std::u16string RequestTextFromTarget(std::string_view Target) {
   return text;
 }
 
-void ApplyRequestTags(TTrivaneMap& Map, std::u16string Request, char16_t Separator) {
-  // Each pass cuts one tag: the first of the earliest kind still present. So every tag of one
-  // kind is applied before any of the next, and each pass shortens the text.
-  while (!Request.empty()) {
-    if (auto rest = CutTag(Request, u"<m")) {
-      ApplyGroup(Map, std::move(*rest));
-    } else if (auto rest = CutTag(Request, u"<d")) {
-      ApplyDigital(Map, std::move(*rest));
-    } else if (auto rest = CutTag(Request, u"<a")) {
-      ApplyAnalog(Map, std::move(*rest), Separator);
-    } else if (auto rest = CutTag(Request, u"<n")) {
-      ApplyNumber(Map, std::move(*rest));
-    } else if (auto rest = CutTag(Request, u"<t")) {
-      ApplyText(Map, std::move(*rest));
-    } else {
-      Request.clear();
-    }
+TPanelTagList ParseRequestTags(std::u16string_view Request, char16_t Separator) {
+  TPanelTagList tags;
+  for (TPanelTagCut& cut : CutRequestTags(Request)) {
+    if (auto tag = ParseCut(std::move(cut), Separator)) tags.push_back(std::move(*tag));
   }
+  return tags;
+}
+
+void ApplyTagList(TTrivaneMap& Map, const TPanelTagList& Tags) {
+  for (const TPanelTag& tag : Tags) ApplyTag(Map, tag);
+}
+
+void ApplyRequestTags(TTrivaneMap& Map, std::u16string Request, char16_t Separator) {
+  ApplyTagList(Map, ParseRequestTags(Request, Separator));
 }
 
 std::u16string BuildAnswer(const TTrivaneMap& Map, char16_t Separator) {

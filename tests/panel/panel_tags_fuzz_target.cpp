@@ -1,8 +1,8 @@
 // The tag language on any input: the first byte chooses the decimal mark and how the rest
 // becomes text (UTF-8 as a browser sends it, or each byte one character); the rest is the
 // request text, the query of a request target and a text to decode. Whatever comes in, the
-// answer must stay a sequence of whole tags and every text written must come back unchanged
-// through CodeStr and DecodeStr.
+// parser must list the tags the first, quadratic one lists, the answer must stay a sequence of
+// whole tags and every text written must come back unchanged through CodeStr and DecodeStr.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "link/utf16.h"
 #include "panel/panel_tags.h"
+#include "panel/panel_tags_reference.h"
 #include "panel/panel_text.h"
 
 namespace {
@@ -59,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : bytes) text.push_back(static_cast<unsigned char>(c));
   }
 
+  const TPanelTagList tags = ParseRequestTags(text, separator);
+  Check(reference::SameTags(tags, reference::ParseRequestTags(text, separator)));
   TTrivaneMap map;
-  ApplyRequestTags(map, text, separator);
+  ApplyTagList(map, tags);
   CheckAnswer(BuildAnswer(map, separator));
   for (std::size_t t = 0; t < kPanelTexts; ++t) {
     if (map.T_Snd[t]) Check(RoundTrips(map.Text[t]));

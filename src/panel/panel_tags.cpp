@@ -164,22 +164,28 @@ void AppendNumber(std::u16string& out, std::size_t n) {
 
 }  // namespace
 
-std::u16string RequestTextFromTarget(std::string_view Target) {
+std::vector<std::u16string> RequestPartsFromTarget(std::string_view Target) {
   const std::size_t question = Target.find('?');
   if (question == std::string_view::npos) return {};
   std::string_view query = Target.substr(question + 1);
   // A fragment never reaches a server, but a hand-made request may carry one.
   query = query.substr(0, query.find('#'));
-  std::u16string text;
+  std::vector<std::u16string> parts;
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view part = query.substr(0, amp);
-    if (!part.empty()) {
-      text += Utf8ToUtf16(UrlDecode(part));
-      text += u"\r\n";
-    }
+    if (!part.empty()) parts.push_back(Utf8ToUtf16(UrlDecode(part)));
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
+  }
+  return parts;
+}
+
+std::u16string RequestTextFromTarget(std::string_view Target) {
+  std::u16string text;
+  for (const std::u16string& part : RequestPartsFromTarget(Target)) {
+    text += part;
+    text += u"\r\n";
   }
   return text;
 }

@@ -12,9 +12,12 @@
 
 namespace trivane {
 
-// The request text of a request target ("/trivane.cgi?a&b"): the query split at "&", each part
-// URL-decoded ("+" is a space; the bytes are UTF-8), each followed by CR LF, in the order the
-// browser sent them. Empty parts are left out.
+// The parts of a request target's query ("/trivane.cgi?a&b"): split at "&", each URL-decoded
+// ("+" is a space; the bytes are UTF-8), in the order the browser sent them. Empty parts are
+// left out.
+std::vector<std::u16string> RequestPartsFromTarget(std::string_view Target);
+
+// The request text of a request target: its parts, each followed by CR LF.
 std::u16string RequestTextFromTarget(std::string_view Target);
 
 // One tag of a request, read and checked: what it does to a mirror. Index is the group, point,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "panel/panel_base64.h"
 #include "panel/panel_password_hash.h"
 
 namespace trivane {
@@ -103,41 +104,6 @@ bool ParseLines(std::string_view text, std::vector<TLine>& lines, std::string& e
   return true;
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Standard base64 with padding, nothing else: no spaces, no missing or stray "=", no bits
-// set in the padding.
-bool DecodeBase64(std::string_view in, std::string& out) {
-  if (in.empty() || in.size() % 4 != 0) return false;
-  std::size_t padding = 0;
-  if (in.back() == '=') padding = in[in.size() - 2] == '=' ? 2 : 1;
-  out.clear();
-  for (std::size_t at = 0; at < in.size(); at += 4) {
-    const bool last = at + 4 == in.size();
-    const std::size_t digits = last ? 4 - padding : 4;
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const int value = i < digits ? Base64Value(in[at + i]) : 0;
-      if (value < 0) return false;
-      bits = (bits << 6) | static_cast<std::uint32_t>(value);
-    }
-    if ((padding == 2 && last && (bits & 0xFFFF) != 0) ||
-        (padding == 1 && last && (bits & 0xFF) != 0)) {
-      return false;
-    }
-    const std::size_t bytes = last ? 3 - padding : 3;
-    for (std::size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>(bits >> (16 - 8 * i)));
-  }
-  return true;
-}
-
 bool SameLetters(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() &&
          std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
@@ -213,8 +179,9 @@ bool TPanelPasswords::Check(std::string_view AuthorizationHeader) const {
   std::string_view token = AuthorizationHeader.substr(space + 1);
   while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
   while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
-  std::string credentials;
-  if (!DecodeBase64(token, credentials)) return false;
+  const auto decoded = DecodeBase64(token);
+  if (!decoded) return false;
+  const std::string& credentials = *decoded;
   const std::size_t colon = credentials.find(':');
   if (colon == std::string::npos) return false;
   const auto user = hashes_.find(std::string_view(credentials).substr(0, colon));

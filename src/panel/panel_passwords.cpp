@@ -56,16 +56,18 @@ bool ReadPasswordFile(const std::filesystem::path& file, std::string& text, std:
     error = "cannot read " + file.string();
     return false;
   }
-  // One byte more than allowed tells a file that grew past the limit since its size was read.
-  text.assign(static_cast<std::size_t>(size) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read to the end rather than to the size seen above: the file may have changed since.
+  text.clear();
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes) {
+      error = file.string() + " is larger than 1 MiB";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = "cannot read " + file.string();
-    return false;
-  }
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxFileBytes) {
-    error = file.string() + " is larger than 1 MiB";
     return false;
   }
   return true;

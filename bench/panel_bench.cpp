@@ -3,7 +3,6 @@
 // traffic thread drives a simulated controller behind the server.
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,8 @@
 #include "link/utf16.h"
 #include "panel/panel_server.h"
 #include "sim/sim_controller.h"
+#include "support/http_client.h"
+#include "support/test_certificate.h"
 
 namespace trivane {
 namespace {
@@ -31,6 +32,7 @@ constexpr char kTarget[] =
 
 void BM_PanelControllerPath(benchmark::State& state) {
   const int connections = static_cast<int>(state.range(0));
+  const bool tls = state.range(1) != 0;
   const int perConnection = kRequestsPerRun / connections;
   sim::SimOptions simOptions;
   simOptions.port = 0;
@@ -50,6 +52,15 @@ void BM_PanelControllerPath(benchmark::State& state) {
   options.HtmlDir = dir;
   options.BindAddress = "127.0.0.1";
   options.Port = 0;
+  if (tls) {
+    const testing::TestCertificate certificate = testing::MakeTestCertificate(dir);
+    if (certificate.cert.empty()) {
+      state.SkipWithError("openssl could not make a certificate");
+      return;
+    }
+    options.TlsCertificate = certificate.cert;
+    options.TlsKey = certificate.key;
+  }
   TPanelServer server(options);
   if (!server.InternalServerEnable()) {
     state.SkipWithError("server did not start");
@@ -66,10 +77,7 @@ void BM_PanelControllerPath(benchmark::State& state) {
     std::vector<std::thread> threads;
     for (int t = 0; t < connections; ++t) {
       threads.emplace_back([&, t] {
-        httplib::Client client("127.0.0.1", port);
-        client.set_url_encode(false);
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
+        testing::HttpClient client("127.0.0.1", static_cast<std::uint16_t>(port), tls);
         auto& mine = perThread[static_cast<std::size_t>(t)];
         mine.reserve(perConnection);
         for (int i = 0; i < perConnection; ++i) {
@@ -98,8 +106,11 @@ void BM_PanelControllerPath(benchmark::State& state) {
   state.counters["p99_ms"] = at(0.99) / 1000.0;
 }
 BENCHMARK(BM_PanelControllerPath)
-    ->Arg(2)
-    ->Arg(32)
+    ->ArgNames({"connections", "tls"})
+    ->Args({2, 0})
+    ->Args({32, 0})
+    ->Args({2, 1})
+    ->Args({32, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

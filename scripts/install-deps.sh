@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libdtl-dev
   libssl-dev
-  libcpp-httplib-dev chromium
+  libboost-dev chromium openssl libcrypt-dev wrk
   mariadb-server libmariadb-dev
   stm32flash
   qt6-translations-l10n

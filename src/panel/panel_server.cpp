@@ -1,13 +1,13 @@
 #include "panel/panel_server.h"
 
-#include <httplib.h>
-
 #include <chrono>
 
 #include "images/file_bytes.h"
 #include "images/process_settings.h"
 #include "link/utf16.h"
+#include "panel/machine_name.h"
 #include "panel/panel_config.h"
+#include "panel/panel_escape.h"
 #include "panel/panel_files.h"
 #include "panel/panel_tags.h"
 
@@ -15,19 +15,11 @@ namespace trivane {
 
 namespace {
 
-// Every open keep-alive connection holds one of these threads, so there must be enough for
-// the browsers and scripts that poll at once.
-constexpr std::size_t kHttpThreads = 64;
-// A panel polls for hours over one connection. Closing it after a few requests would make every
-// browser reconnect again and again, and the library listens with a short accept queue, so a
-// burst of reconnections waits for SYN retries (a second and more).
-constexpr std::size_t kKeepAliveMaxRequests = 1000000;
-// A request body is read and dropped; this bounds what a client can make the server hold.
-constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr char kDefaultContentType[] = "application/octet-stream";
 constexpr char kAnswerContentType[] = "text/html; charset=utf-8";
-// Matches every path, line breaks included.
-constexpr char kAnyPath[] = R"([\s\S]*)";
+constexpr int kHttpOk = 200;
+constexpr int kHttpNotFound = 404;
+constexpr char kAuthChallenge[] = "Basic realm=\"Trivane\", charset=\"UTF-8\"";
 
 std::filesystem::path DefaultHtmlDir() {
   return std::filesystem::path(Utf16ToUtf8(WorkDir())) / "html";
@@ -37,7 +29,13 @@ std::filesystem::path DefaultHtmlDir() {
 
 TPanelServer::TPanelServer(TPanelOptions options)
     : options_(std::move(options)),
-      htmlDir_(options_.HtmlDir.empty() ? DefaultHtmlDir() : options_.HtmlDir) {}
+      htmlDir_(options_.HtmlDir.empty() ? DefaultHtmlDir() : options_.HtmlDir) {
+  access_.Tls = !options_.TlsCertificate.empty();
+  access_.MachineHostName = MachineHostName();
+  access_.AllowedHosts = options_.AllowedHosts;
+  access_.AllowedOrigins = options_.AllowedOrigins;
+  access_.Authorize = options_.Authorize;
+}
 
 TPanelServer::~TPanelServer() {
   InternalServerDisable();
@@ -60,43 +58,23 @@ bool TPanelServer::InternalServerEnable() {
                                   : std::make_unique<TCommTask>();
   }
 
-  auto server = std::make_unique<httplib::Server>();
-  server->new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
-  server->set_keep_alive_max_count(kKeepAliveMaxRequests);
-  // Headers and body go out in separate writes; with Nagle's algorithm the body would wait for
-  // the client's delayed acknowledgement, some 40 ms per request.
-  server->set_tcp_nodelay(true);
-  server->set_payload_max_length(kMaxBodyBytes);
-  const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    IdHTTPServer1CommandGet(req, res);
+  THttpEngineOptions http;
+  http.BindAddress = options_.BindAddress;
+  http.Port = options_.Port;
+  http.Limits = options_.Limits;
+  http.TlsCertificate = options_.TlsCertificate;
+  http.TlsKey = options_.TlsKey;
+  http.Handler = [this](const THttpRequest& req) { return IdHTTPServer1CommandGet(req); };
+  http.OnListenerEnded = [this](std::string_view why) {
+    if (options_.ListenerEnded) options_.ListenerEnded(why);
   };
-  server->Get(kAnyPath, handler);
-  server->Post(kAnyPath, handler);
-  server->Put(kAnyPath, handler);
-  int port = options_.Port;
-  if (options_.Port == 0) {
-    port = server->bind_to_any_port(options_.BindAddress);
-  } else if (!server->bind_to_port(options_.BindAddress, options_.Port)) {
-    port = -1;
-  }
-  if (port <= 0) {
+  IdHTTPServer1 = THttpEngine::Start(std::move(http), lastError_);
+  if (!IdHTTPServer1) {
     CommTask.reset();
     return false;
   }
-  port_ = static_cast<std::uint16_t>(port);
-  IdHTTPServer1 = std::move(server);
-  listenEnded_ = false;
-  listenThread_ = std::thread([this, s = IdHTTPServer1.get()] {
-    s->listen_after_bind();
-    listenEnded_ = true;
-  });
-  if (!WaitUntilListening()) {
-    listenThread_.join();
-    IdHTTPServer1.reset();
-    CommTask.reset();
-    port_ = 0;
-    return false;
-  }
+  lastError_.clear();
+  port_ = IdHTTPServer1->Port();
   if (options_.TrafficThread) {
     {
       std::lock_guard guard(trafficStopLock_);
@@ -108,23 +86,10 @@ bool TPanelServer::InternalServerEnable() {
   return true;
 }
 
-bool TPanelServer::WaitUntilListening() const {
-  while (!IdHTTPServer1->is_running()) {
-    if (listenEnded_) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 void TPanelServer::InternalServerDisable() {
   std::lock_guard life(lifecycle_);
-  if (IdHTTPServer1) {
-    // The library's stop() does nothing until the listening loop has begun, and the loop would
-    // then run for ever; enabling waited for it, so by now it runs or has ended.
-    if (!listenEnded_) IdHTTPServer1->stop();
-    if (listenThread_.joinable()) listenThread_.join();
-    IdHTTPServer1.reset();
-  }
+  // Closes the listener and every connection and waits for the requests being served.
+  IdHTTPServer1.reset();
   if (trafficThread_.joinable()) {
     {
       std::lock_guard guard(trafficStopLock_);
@@ -139,7 +104,13 @@ void TPanelServer::InternalServerDisable() {
 }
 
 bool TPanelServer::Active() const {
-  return active_;
+  std::lock_guard life(lifecycle_);
+  return active_ && IdHTTPServer1 && IdHTTPServer1->Listening();
+}
+
+std::string TPanelServer::LastError() const {
+  std::lock_guard life(lifecycle_);
+  return lastError_;
 }
 
 std::uint16_t TPanelServer::BoundPort() const {
@@ -177,56 +148,72 @@ TPanelInFlight TPanelServer::InFlight() const {
 }
 
 void TPanelServer::ServeFile(std::string_view path, const std::filesystem::path& file,
-                             httplib::Response& res, std::string& diag) {
+                             THttpAnswer& res, std::string& diag) const {
   std::error_code ec;
   const auto bytes =
       std::filesystem::is_regular_file(file, ec) ? ReadFileBytes(file) : std::nullopt;
   if (!bytes) {
-    res.status = 404;
+    res.Status = kHttpNotFound;
     return;
   }
   std::string_view type = PanelContentType(path);
   if (type.empty()) type = kDefaultContentType;
-  diag += "FileName: " + file.string() + "\n";
+  diag += "FileName: " + EscapeControlBytes(file.string()) + "\n";
   diag += "Size: " + std::to_string(bytes->size()) + "\n";
   diag += "ContentType: " + std::string(type) + "\n";
-  res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(), std::string(type));
+  res.Status = kHttpOk;
+  res.ContentType = type;
+  res.Body.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
-void TPanelServer::IdHTTPServer1CommandGet(const httplib::Request& req, httplib::Response& res) {
-  const std::string& path = req.path;
+THttpAnswer TPanelServer::IdHTTPServer1CommandGet(const THttpRequest& req) {
+  THttpAnswer res;
+  if (const int refusal = PanelRefusal(access_, req)) {
+    res.Status = refusal;
+    if (refusal == kHttpUnauthorized) res.Headers.emplace_back("WWW-Authenticate", kAuthChallenge);
+    return res;
+  }
+  res.Headers = PanelCorsHeaders(access_, req);
+  const std::string& path = req.Path;
   const int index = ControllerIndex(path);
-  const std::u16string request = RequestTextFromTarget(req.target);
   const bool diagnose = static_cast<bool>(options_.Diagnostic);
   std::string diag;
-  if (diagnose) diag = "\nDocument: " + path + "\nRequest:  " + Utf16ToUtf8(request) + "\n";
+  if (diagnose) {
+    // The request's own bytes reach the operator's terminal only as escapes.
+    diag = "\nDocument: " + EscapeControlBytes(path) +
+           "\nRequest:  " + DiagnosticRequestTextFromTarget(req.Target) + "\n";
+  }
 
-  const char16_t separator = FormatSettings().DecimalSeparator;
   std::u16string answer;
   if (index != 0) {
+    // The tags are read before the lock, which is held only to apply them and answer: a long
+    // query delays neither the other requests nor the traffic.
+    const char16_t separator = FormatSettings().DecimalSeparator;
+    const TPanelTagList tags = ParseRequestTags(RequestTextFromTarget(req.Target), separator);
     std::lock_guard guard(lock_);
     TTrivaneMap& map = shared_.TrivaneMap[static_cast<std::size_t>(index - 1)];
-    ApplyRequestTags(map, request, separator);
+    ApplyTagList(map, tags);
     answer = BuildAnswer(map, separator);
   }
 
   if (path == "/") {
     ServeFile(".html", htmlDir_ / "index.html", res, diag);
   } else if (IsCgiPath(path)) {
-    res.status = 200;
+    res.Status = kHttpOk;
   } else if (const auto file = ResolvePanelFile(htmlDir_, path)) {
     ServeFile(path, *file, res, diag);
   } else {
-    res.status = 404;
+    res.Status = kHttpNotFound;
   }
 
   if (index != 0) {
-    const std::string text = Utf16ToUtf8(answer);
-    if (diagnose) diag += "Response: " + text + "\n";
-    res.status = 200;
-    res.set_content(text, kAnswerContentType);
+    res.Body = Utf16ToUtf8(answer);
+    if (diagnose) diag += "Response: " + EscapeControlBytes(res.Body) + "\n";
+    res.Status = kHttpOk;
+    res.ContentType = kAnswerContentType;
   }
   if (diagnose) options_.Diagnostic(diag);
+  return res;
 }
 
 }  // namespace trivane

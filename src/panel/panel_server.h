@@ -15,16 +15,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "link/comm_task.h"
+#include "panel/http_engine.h"
+#include "panel/panel_access.h"
 #include "panel/panel_traffic.h"
 #include "panel/panel_types.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace trivane {
 
@@ -43,6 +40,19 @@ struct TPanelOptions {
   // Receives each request's diagnostic lines as one block, from the connection threads at once;
   // empty: none are made.
   std::function<void(std::string_view)> Diagnostic;
+  // Further names of this machine and foreign pages that may use the panel.
+  std::vector<std::string> AllowedHosts;
+  std::vector<std::string> AllowedOrigins;
+  // Checks each request's Authorization header; empty: no password is asked.
+  std::function<bool(std::string_view)> Authorize;
+  // Both set: HTTPS with this certificate chain and key (PEM files).
+  std::filesystem::path TlsCertificate;
+  std::filesystem::path TlsKey;
+  // Limits of the HTTP side; tests shorten the deadlines.
+  THttpLimits Limits;
+  // Told, from a connection thread, when the listener has stopped by itself: the server is
+  // deaf, and Active() is false from then on.
+  std::function<void(std::string_view)> ListenerEnded;
 };
 
 class TPanelServer {
@@ -54,15 +64,19 @@ class TPanelServer {
   TPanelServer& operator=(const TPanelServer&) = delete;
 
   // Loads the settings, creates the engine, starts listening and the traffic. Does nothing and
-  // succeeds when already on; false, leaving the server off, when the address cannot be bound.
-  // The in-flight identifiers are cleared: they belong to an engine that is gone.
+  // succeeds when already on; false, leaving the server off, when the address cannot be bound
+  // (LastError tells why). The in-flight identifiers are cleared: they belong to an engine that
+  // is gone.
   bool InternalServerEnable();
   // Stops listening (waiting for the requests being served) and the traffic, then destroys the
   // engine, which stops its workers. The mirrors are kept.
   void InternalServerDisable();
+  // On and listening.
   bool Active() const;
   // The port listened on while on.
   std::uint16_t BoundPort() const;
+  // Why the last enable failed.
+  std::string LastError() const;
 
   // One traffic step. The traffic thread calls it; without one the owner does.
   void Timer1Timer();
@@ -73,23 +87,21 @@ class TPanelServer {
   TPanelInFlight InFlight() const;
 
  private:
-  void IdHTTPServer1CommandGet(const httplib::Request& req, httplib::Response& res);
-  void ServeFile(std::string_view path, const std::filesystem::path& file, httplib::Response& res,
-                 std::string& diag);
+  THttpAnswer IdHTTPServer1CommandGet(const THttpRequest& req);
+  void ServeFile(std::string_view path, const std::filesystem::path& file, THttpAnswer& res,
+                 std::string& diag) const;
   void TrafficLoop();
-  // Waits until the listening thread has begun its loop (true) or has left it (false).
-  bool WaitUntilListening() const;
 
   const TPanelOptions options_;
   std::filesystem::path htmlDir_;
+  TPanelAccess access_;
 
   // Enable and disable, one at a time.
-  std::mutex lifecycle_;
+  mutable std::mutex lifecycle_;
   std::atomic<bool> active_{false};
   std::atomic<std::uint16_t> port_{0};
-  std::unique_ptr<httplib::Server> IdHTTPServer1;
-  std::thread listenThread_;
-  std::atomic<bool> listenEnded_{false};
+  std::string lastError_;  // guarded by lifecycle_
+  std::unique_ptr<THttpEngine> IdHTTPServer1;
   std::unique_ptr<TCommTask> CommTask;
 
   std::thread trafficThread_;

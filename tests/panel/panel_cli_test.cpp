@@ -22,8 +22,7 @@ TEST_F(PanelFixture, CliServesUntilSigtermAndStopsCleanly) {
   std::smatch port;
   ASSERT_TRUE(std::regex_search(first, port, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/")))
       << first;
-  httplib::Client client("127.0.0.1", std::stoi(port[1]));
-  client.set_url_encode(false);
+  HttpClient client("127.0.0.1", std::stoi(port[1]));
   const auto index = client.Get("/");
   ASSERT_TRUE(index);
   EXPECT_EQ(index->body, "<p>ok</p>");

@@ -4,8 +4,8 @@
 // controller 1, a panel folder of its own, and a real HTTP client.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <unistd.h>
+#include "support/http_client.h"
 
 #include <atomic>
 #include <chrono>
@@ -76,10 +76,11 @@ class PanelFixture : public ::testing::Test {
     options.Port = 0;
     options.TrafficThread = trafficThread;
     options.Transport = transport ? std::move(transport) : QuickTimeouts();
+    if (adjustOptions_) adjustOptions_(options);
     server_ = std::make_unique<TPanelServer>(options);
-    ASSERT_TRUE(server_->InternalServerEnable());
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->BoundPort());
-    client_->set_url_encode(false);
+    ASSERT_TRUE(server_->InternalServerEnable()) << server_->LastError();
+    client_ = std::make_unique<HttpClient>("127.0.0.1", server_->BoundPort(),
+                                           !options.TlsCertificate.empty());
   }
 
   // The answer to a controller path with the tags given, or "" with a failure.
@@ -104,9 +105,11 @@ class PanelFixture : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  // Set before StartServer: changes the server's options (TLS, passwords, ...).
+  std::function<void(TPanelOptions&)> adjustOptions_;
   std::unique_ptr<sim::SimController> sim_;
   std::unique_ptr<TPanelServer> server_;
-  std::unique_ptr<httplib::Client> client_;
+  std::unique_ptr<HttpClient> client_;
 };
 
 }  // namespace trivane::testing

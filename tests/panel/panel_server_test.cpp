@@ -191,8 +191,7 @@ TEST_F(PanelServer, DisableAndEnableWithTrafficInFlight) {
   ASSERT_TRUE(server_->InternalServerEnable());
   // The old engine's identifier is gone with it; the traffic goes on.
   EXPECT_EQ(server_->InFlight().Id_DA[0], 0);
-  client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->BoundPort());
-  client_->set_url_encode(false);
+  client_ = std::make_unique<HttpClient>("127.0.0.1", server_->BoundPort());
   Tags("<d4=h>");
   EXPECT_TRUE(StepUntil([&] { return sim_->TerminalGroupState(0).digital == 0x18; }, false));
   EXPECT_TRUE(server_->InternalServerEnable());  // already on: nothing happens

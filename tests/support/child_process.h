@@ -17,8 +17,9 @@ namespace trivane::testing {
 
 class ChildProcess {
  public:
-  // Starts argv[0] (looked up in PATH) with standard error dropped; false when it cannot.
-  bool Start(const std::vector<std::string>& argv) {
+  // Starts argv[0] (looked up in PATH) with standard error dropped, or read with standard
+  // output when `withStderr`; false when it cannot.
+  bool Start(const std::vector<std::string>& argv, bool withStderr = false) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = fork();
@@ -26,7 +27,11 @@ class ChildProcess {
     if (pid_ == 0) {
       dup2(fds[1], STDOUT_FILENO);
       const int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, STDERR_FILENO);
+      if (withStderr) {
+        dup2(fds[1], STDERR_FILENO);
+      } else if (devnull >= 0) {
+        dup2(devnull, STDERR_FILENO);
+      }
       close(fds[0]);
       close(fds[1]);
       std::vector<char*> args;
@@ -66,23 +71,29 @@ class ChildProcess {
   }
 
   void Signal(int sig) { kill(pid_, sig); }
+  pid_t Pid() const { return pid_; }
+  // True while the child has not ended.
+  bool Running() { return Wait(std::chrono::milliseconds(0)) == -1 && pid_ > 0; }
 
   // The exit status, or -1 when the child has not ended within the limit (it is then killed).
   int Wait(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+      if (pid_ <= 0) return exit_;
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exit_;
       }
+      if (std::chrono::steady_clock::now() >= deadline) return -1;
       usleep(10000);
     }
-    return -1;
   }
 
  private:
   pid_t pid_ = -1;
+  int exit_ = -1;
   int out_ = -1;
   std::string output_;
 };

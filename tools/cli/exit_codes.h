@@ -10,6 +10,7 @@ enum ExitCode : int {
   kExitOk = 0,
   kExitUsage = 1,      // usage error or a local failure (files)
   kExitNoAnswer = 2,   // the controller did not answer
+  kExitNoListen = 2,   // panel: the port cannot be listened on, or the listener has ended
   kExitCommError = 3,  // the answer was refused or not understood
   kExitCodingError = 4,
   kExitRefused = 5,   // the controller is not one the command may act on (version, jumper, edition)

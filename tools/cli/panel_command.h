@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/exit_codes.h"
 #include "cli/network_commands.h"
@@ -15,11 +16,18 @@ class App;
 namespace trivane::cli {
 
 struct PanelCommandOptions {
-  std::string config;            // "Trivane.cnf" to read; empty: the user's own
-  std::string html;              // the panel folder; empty: "html" in the working directory
-  std::uint16_t port = 9994;     // 0: any free port, printed in the first line
-  std::string bind = "0.0.0.0";  // every IPv4 address, as the server has always listened
-  bool quiet = false;            // no diagnostic lines per request
+  std::string config;                   // "Trivane.cnf" to read; empty: the user's own
+  std::string html;                     // the panel folder; empty: "html" in the working directory
+  std::uint16_t port = 9994;            // 0: any free port, printed in the first line
+  std::string bind = "0.0.0.0";         // every IPv4 address, as the server has always listened
+  bool quiet = false;                   // no diagnostic lines per request
+  std::vector<std::string> allowHosts;  // further names the panel is reached under
+  std::vector<std::string> allowOrigins;  // foreign pages that may use the panel
+  std::string authFile;                   // "user:hash" lines; empty: no password asked
+  std::string tlsCert;                    // both set: HTTPS
+  std::string tlsKey;
+  std::string passwdFile;  // panel passwd FILE USER
+  std::string passwdUser;
 };
 
 class PanelCommand {
@@ -27,12 +35,18 @@ class PanelCommand {
   explicit PanelCommand(CLI::App& app);
   bool Parsed() const;
   // Blocks SIGINT and SIGTERM in the calling thread (the server's threads inherit the mask),
-  // serves until one arrives, then disables the server and restores the mask.
+  // serves until one arrives or the listener ends, then disables the server and restores the
+  // mask.
   ExitCode Run(CommandStreams io) const;
 
  private:
+  ExitCode Serve(CommandStreams io) const;
+  // Adds a user to a password file or changes its password, read from standard input.
+  ExitCode Passwd(CommandStreams io) const;
+
   PanelCommandOptions options_;
   CLI::App* panel_ = nullptr;
+  CLI::App* passwd_ = nullptr;
 };
 
 }  // namespace trivane::cli

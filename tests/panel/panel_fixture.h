@@ -85,7 +85,7 @@ class PanelFixture : public ::testing::Test {
 
   // The answer to a controller path with the tags given, or "" with a failure.
   std::string Tags(const std::string& tags, const std::string& path = "/trivane1.cgi") {
-    const auto res = client_->Get(path + "?" + QueryEncode(tags));
+    const auto res = client_->Get(path + "?" + QueryEncode(tags), clientHeaders_);
     if (!res || res->status != 200) {
       ADD_FAILURE() << "no answer to " << path << tags;
       return {};
@@ -107,6 +107,8 @@ class PanelFixture : public ::testing::Test {
   std::filesystem::path dir_;
   // Set before StartServer: changes the server's options (TLS, passwords, ...).
   std::function<void(TPanelOptions&)> adjustOptions_;
+  // Sent with every request of Tags (credentials, ...).
+  HttpHeaders clientHeaders_;
   std::unique_ptr<sim::SimController> sim_;
   std::unique_ptr<TPanelServer> server_;
   std::unique_ptr<HttpClient> client_;

@@ -14,6 +14,7 @@
 
 #include "panel/http_engine.h"
 #include "support/http_client.h"
+#include "support/listening_socket.h"
 #include "support/raw_connection.h"
 
 namespace trivane::testing {
@@ -225,15 +226,7 @@ int ListeningSocket(std::uint16_t port) {
   int found = -1;
   while (dirent* entry = readdir(dir)) {
     const int fd = std::atoi(entry->d_name);
-    int accepting = 0;
-    socklen_t size = sizeof accepting;
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) == 0 && accepting &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port) == port) {
-      found = fd;
-    }
+    if (IsListeningOn(fd, port)) found = fd;
   }
   closedir(dir);
   return found;

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "panel/panel_passwords.h"
+#include "panel_cli_run.h"
 #include "panel_fixture.h"
 #include "support/child_process.h"
+#include "support/listening_socket.h"
 #include "support/test_certificate.h"
 
 namespace trivane::testing {
@@ -55,31 +57,6 @@ TEST_F(PanelFixture, CliServesUntilSigtermAndStopsCleanly) {
 constexpr char kOperatorCredentials[] = "Basic b3BlcmF0b3I6dGFqbmU=";
 constexpr char kWrongCredentials[] = "Basic b3BlcmF0b3I6emxl";
 
-// The port of the "http(s)://HOST:PORT/" that the panel's first line names.
-std::uint16_t PortOfFirstLine(ChildProcess& cli) {
-  const std::string first = cli.ReadUntil("\n", 5s);
-  std::smatch port;
-  if (!std::regex_search(first, port, std::regex("https?://127\\.0\\.0\\.1:([0-9]+)/"))) return 0;
-  return static_cast<std::uint16_t>(std::stoi(port[1]));
-}
-
-std::vector<std::string> PanelArgs(const std::filesystem::path& dir,
-                                   std::vector<std::string> extra = {}) {
-  std::vector<std::string> argv{TRIVANE_CLI_PATH,
-                                "panel",
-                                "--port",
-                                "0",
-                                "--bind",
-                                "127.0.0.1",
-                                "--quiet",
-                                "--config",
-                                (dir / "Trivane.cnf").string(),
-                                "--html",
-                                (dir / "html").string()};
-  argv.insert(argv.end(), extra.begin(), extra.end());
-  return argv;
-}
-
 TEST_F(PanelFixture, CliRefusesAPortInUseWithStatusTwo) {
   StartServer();
   ChildProcess cli;
@@ -101,15 +78,7 @@ bool ShutDownListenerOf(pid_t pid, std::uint16_t port) {
   for (int fd = 0; fd < 256 && !done; ++fd) {
     const int copy = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, fd, 0));
     if (copy < 0) continue;
-    int accepting = 0;
-    socklen_t size = sizeof accepting;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (getsockopt(copy, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) == 0 && accepting &&
-        getsockname(copy, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        ntohs(address.sin_port) == port) {
-      done = shutdown(copy, SHUT_RDWR) == 0;
-    }
+    if (IsListeningOn(copy, port)) done = shutdown(copy, SHUT_RDWR) == 0;
     close(copy);
   }
   close(pidfd);

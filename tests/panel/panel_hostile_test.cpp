@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "panel_cli_run.h"
 #include "panel_fixture.h"
 #include "support/child_process.h"
 #include "support/raw_connection.h"
@@ -58,24 +58,10 @@ struct HostileCase {
 
 class PanelHostile : public PanelFixture, public ::testing::WithParamInterface<HostileCase> {
  protected:
-  void StartCli(std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{TRIVANE_CLI_PATH,
-                                  "panel",
-                                  "--port",
-                                  "0",
-                                  "--bind",
-                                  "127.0.0.1",
-                                  "--quiet",
-                                  "--config",
-                                  (dir_ / "Trivane.cnf").string(),
-                                  "--html",
-                                  (dir_ / "html").string()};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(cli_.Start(argv));
-    const std::string first = cli_.ReadUntil("\n", 5s);
-    std::smatch port;
-    ASSERT_TRUE(std::regex_search(first, port, std::regex(":([0-9]+)/"))) << first;
-    port_ = static_cast<std::uint16_t>(std::stoi(port[1]));
+  void StartCli() {
+    ASSERT_TRUE(cli_.Start(PanelArgs(dir_)));
+    port_ = PortOfFirstLine(cli_);
+    ASSERT_NE(port_, 0);
   }
 
   // One ordinary request on a connection of its own; its time, or nothing when it failed.

@@ -78,6 +78,9 @@ class TfmWindows_Update final : public TToolWindowBase {
   std::unique_ptr<TUpdateKVB> kvb_;
   // The conversion box as it was before a KVB check cleared and disabled it.
   std::optional<bool> convertBeforeKvb_;
+  // Edits of the connection fields so far, and their count when the running check started.
+  unsigned fieldEdits_ = 0;
+  unsigned checkedFields_ = 0;
 };
 
 }  // namespace trivane

@@ -99,6 +99,8 @@ void TfmWindows_Update::ConnectHandlers() {
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
     connect(edit, &QLineEdit::textChanged, this, &TfmWindows_Update::ConnectionEdited);
   }
+  // Only the operator's own click counts: the window's setChecked emits no clicked().
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { convertBeforeKvb_.reset(); });
 }
 
 TUpdatePlace TfmWindows_Update::Place(int restartWaitMs) const {
@@ -135,9 +137,9 @@ void TfmWindows_Update::CheckDone(const TWorkflowReport& report) {
       // A KVB check cleared the box only because KVB has no configuration to convert.
       if (convertBeforeKvb_) {
         CheckBox1->setChecked(*convertBeforeKvb_);
-        CheckBox1->setEnabled(true);
         convertBeforeKvb_.reset();
       }
+      CheckBox1->setEnabled(true);
       SetTag(Button2, kTagKVA);
       break;
     case TEdition::KVB:

@@ -1,5 +1,6 @@
 // The firmware update window against a simulated controller that restarts after the update
-// command: the check and what it enables, and a KVA update with the real restart wait.
+// command: the check and what it enables, the conversion box across editions, and a KVA update
+// with the real restart wait.
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,29 @@ TEST_F(UpdateWindowTest, ChecksChooseTheWorkflowAndKeepTheConversionBoxOfAKvaCon
   ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveTimers(Timers()) == 0; }, 10000));
   EXPECT_EQ(Info(), QStringLiteral("TriVane \"KVA\" jest gotowy do aktualizacji."));
   EXPECT_FALSE(window_->Button2->isEnabled());
+}
+
+TEST_F(UpdateWindowTest, TheOperatorsHandOnTheConversionBoxOutlastsAKvbCheck) {
+  // Box cleared, KVB check, KVB update (refused here, which ends it as quickly), box ticked by
+  // hand: the next KVA check keeps the tick.
+  QTest::mouseClick(window_->CheckBox1, Qt::LeftButton);
+  ASSERT_FALSE(window_->CheckBox1->isChecked());
+  SetIdentity("KVBC", 'e');
+  Run(window_->Button1);
+  ASSERT_TRUE(window_->Button2->isEnabled()) << Info().toStdString();
+  controller_->SetFault(Code(Cmd::PageWrite), sim::FaultMode::Refuse);
+  Run(window_->Button2);
+  EXPECT_EQ(Info(), QStringLiteral("Błąd: błąd komunikacji ze trivane-em."));
+  ASSERT_TRUE(window_->CheckBox1->isEnabled());
+  QTest::mouseClick(window_->CheckBox1, Qt::LeftButton);
+  ASSERT_TRUE(window_->CheckBox1->isChecked());
+
+  controller_->ClearFaults();
+  SetIdentity("KVAC", 'e');
+  Run(window_->Button1);
+  EXPECT_EQ(TfmWindows_Update::Tag(window_->Button2), 1);
+  EXPECT_TRUE(window_->CheckBox1->isEnabled());
+  EXPECT_TRUE(window_->CheckBox1->isChecked());
 }
 
 TEST_F(UpdateWindowTest, KvaUpdateStartedDuringACheckWaitsTheFullRestartAndEndsEmpty) {

@@ -3,9 +3,11 @@
 // The throwaway production database of scripts/test_db.sh, when its variables are set, and the
 // tests' own raw connection to prepare and inspect its table behind the code under test.
 
+#include <gtest/gtest.h>
 #include <mysql.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,27 @@ inline std::optional<TDbSettings> TestDbSettings() {
   settings.Port = static_cast<unsigned>(std::strtoul(port, nullptr, 10));
   settings.Password = password;
   settings.ConnectTimeoutSeconds = 1;
+  return settings;
+}
+
+// Under CI (CI=true) and under the test command (TRIVANE_TEST_COMMAND=1) every database test must
+// run: a database that is missing there is a broken setup, not a reason to skip.
+inline bool TestDbRequired() {
+  const auto set = [](const char* name, const char* value) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::strcmp(text, value) == 0;
+  };
+  return set("CI", "true") || set("TRIVANE_TEST_COMMAND", "1");
+}
+
+// The database settings for a test that needs them. When none are set the caller skips with
+// kNoTestDb, which prints why; where the database is required, the missing settings are also a
+// failure, so the skip does not pass.
+inline std::optional<TDbSettings> RequiredTestDb() {
+  std::optional<TDbSettings> settings = TestDbSettings();
+  if (!settings && TestDbRequired()) {
+    ADD_FAILURE() << kNoTestDb << " (required under CI=true and TRIVANE_TEST_COMMAND=1)";
+  }
   return settings;
 }
 

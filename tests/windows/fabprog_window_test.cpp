@@ -146,7 +146,7 @@ TEST_F(FabProgWindow, BootloaderFailureLeavesTheProgramButtonEnabled) {
 }
 
 TEST_F(FabProgWindow, F101UnitFromTheDatabaseToGotowe) {
-  const auto db = testing::TestDbSettings();
+  const auto db = testing::RequiredTestDb();
   if (!db) GTEST_SKIP() << testing::kNoTestDb;
   testing::RawDb raw;
   ASSERT_TRUE(raw.Open(*db)) << raw.Error();

@@ -305,8 +305,10 @@ void TfmWindows_FabProg::BootloaderEnded(bool ok) {
     return;
   }
   dialogs_.ShowMessage(this, TMessageKind::Information, ToQString(kMsgF101Replug));
-  if (!CommTask)
-    CommTask = transport_ ? std::make_unique<TCommTask>(transport_) : std::make_unique<TCommTask>();
+  // The board was switched off and on: a connection kept from the previous unit leads nowhere,
+  // and a kept-alive socket to a board that vanished without closing it only times out.
+  CommTask.reset();
+  CommTask = transport_ ? std::make_unique<TCommTask>(transport_) : std::make_unique<TCommTask>();
   flow_ = run_.DataFlashPhase(images_);
   TWorkflowReport report = flow_->Start(*CommTask, [this] {
     return ReadConnection(FromQ(Edit1->text()), FromQ(Edit2->text()), FromQ(Edit3->text()));

@@ -80,6 +80,7 @@ TfmWindows_FabProg::TfmWindows_FabProg(const TToolContext& context, QWidget* par
       transport_(context.Transport),
       run_(TFactoryFace{
           .Status = [this](std::u16string_view text) { Status(ToQString(text)); },
+          .Log = [this](std::u16string_view text) { Memo1->appendPlainText(ToQString(text)); },
           .Progress = [this](std::int32_t value) { ProgressBar1->setValue(value); },
           .Maximum = [this](std::int32_t value) { ProgressBar1->setMaximum(value); }}) {
   setObjectName(QStringLiteral("TfmWindows_FabProg"));

@@ -118,6 +118,22 @@ TEST_F(ProductionDbTest, LastSerialIsTheNewestUnit) {
   EXPECT_EQ(serial, u"Q0008SLX");
 }
 
+// Two benches that prepared the same number: a second record of a serial number, or of a MAC
+// address, fails and the table keeps the first.
+TEST_F(ProductionDbTest, SecondRecordOfASerialOrAMacFails) {
+  TProductionDb db(settings_);
+  ASSERT_TRUE(db.Register(Unit(u"N0123WIX"))) << db.LastError();
+  TUnitRecord sameSerial = Unit(u"N0123WIX");
+  sameSerial.Mac = u"02-4F-7C-00-00-7D";
+  const TUnitRecord sameMac = Unit(u"N0124WIX");
+  for (const TUnitRecord& unit : {sameSerial, sameMac}) {
+    EXPECT_FALSE(db.Register(unit));
+    EXPECT_NE(db.LastError().find("Duplicate"), std::string::npos) << db.LastError();
+  }
+  EXPECT_EQ(raw_.Rows("SELECT serial, mac FROM trivane"),
+            (std::vector<std::vector<std::string>>{{"N0123WIX", "02-4F-7C-00-00-7C"}}));
+}
+
 // Texts reach the table exactly as given: quotes, backslashes and SQL never change the
 // statement, and letters beyond ASCII come back as they went in.
 class ProductionDbTextTest : public ProductionDbTest,

@@ -86,9 +86,10 @@ class RawDb {
     return rows;
   }
   // A unit recorded at `when`, an SQL expression (a quoted date and time, or NOW() - ...).
+  // Its MAC address is made from the serial, as the table takes each address once.
   bool InsertAt(const std::string& serial, const std::string& when) {
-    return Execute("INSERT INTO trivane VALUES ('" + serial + "', " + when +
-                   ", '02-4F-7C-00-00-01', 'PL', 'KVAC', 'M1Q', 'V4.1.2d')");
+    return Execute("INSERT INTO trivane VALUES ('" + serial + "', " + when + ", 'SIM-" + serial +
+                   "', 'PL', 'KVAC', 'M1Q', 'V4.1.2d')");
   }
   // A unit recorded a day ago: older than any the code under test records.
   bool InsertSerial(const std::string& serial) {

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -199,6 +201,42 @@ TEST_F(FabProgWindow, TwoF101UnitsFromTheDatabaseToGotowe) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{window.Edit6->text().toStdString(),
                                                  macs[unit].toStdString(), "KVAC"}));
   }
+}
+
+// Another bench recorded the same serial number meanwhile: the unit is programmed but not
+// recorded, and the memo says what it carries.
+TEST_F(FabProgWindow, SerialRecordedMeanwhileIsNamedInTheMemo) {
+  const auto db = testing::RequiredTestDb();
+  if (!db) GTEST_SKIP() << testing::kNoTestDb;
+  testing::RawDb raw;
+  ASSERT_TRUE(raw.Open(*db)) << raw.Error();
+  ASSERT_TRUE(raw.Execute("TRUNCATE TABLE trivane"));
+  auto chip = testing::StartBootSim(testing::kProductF405);
+  ASSERT_TRUE(chip);
+  // Option bytes as a programmed chip reads them back: the run leaves them as they are.
+  std::array<std::uint8_t, kOptionBytesF405> options{};
+  std::copy(std::begin(cOptionRdBytes), std::end(cOptionRdBytes), options.begin());
+  chip->SetOptionBytes(options);
+  PlugProgrammer(*chip);
+  setenv("TRIVANE_DB_PORT", std::to_string(db->Port).c_str(), 1);
+
+  TfmWindows_FabProg window(context_);
+  window.Edit4->setText(QString::fromStdString(db->Host));
+  window.Edit5->setText(QString::fromStdString(db->Password));
+  window.Button1Click();
+  const QString serial = window.Edit6->text();
+  ASSERT_EQ(serial.size(), 8);
+  ASSERT_TRUE(raw.InsertSerial(serial.toStdString())) << raw.Error();
+  Choose(window, QStringLiteral("KVBC"));
+  window.Button2Click();
+  ASSERT_TRUE(RunToEnd(window));
+
+  EXPECT_EQ(window.GroupBox->title(), QStringLiteral("Błąd: nie można zarejestrować trivane-a."));
+  EXPECT_TRUE(window.Memo1->toPlainText().endsWith(
+      QStringLiteral("Trivane na stanowisku ma numer seryjny ") + serial +
+      QStringLiteral(" i numer MAC 02-4F-7C-00-00-02, ale nie jest zapisany w bazie danych.")))
+      << window.Memo1->toPlainText().toStdString();
+  EXPECT_EQ(raw.Rows("SELECT serial FROM trivane").size(), 1u);
 }
 
 }  // namespace

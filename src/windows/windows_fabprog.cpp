@@ -1,5 +1,6 @@
 #include "windows/windows_fabprog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,11 +179,27 @@ TfmWindows_FabProg::TfmWindows_FabProg(const TToolContext& context, QWidget* par
 }
 
 TfmWindows_FabProg::~TfmWindows_FabProg() {
+  // The run's queued reports die with this object.
+  BreakOff();
+}
+
+bool TfmWindows_FabProg::BreakOff() {
   Timer1->stop();
-  // A bootloader run cannot be cut short; its queued reports die with this object.
+  const bool running = busy_;
+  if (STM32BootLoader) STM32BootLoader->Cancel();
   JoinWorker();
   flow_.reset();
   CommTask.reset();
+  busy_ = false;
+  return running;
+}
+
+void TfmWindows_FabProg::closeEvent(QCloseEvent* event) {
+  if (BreakOff()) {
+    Status(ToQString(kMsgRunBrokenOff));
+    Memo1->appendPlainText(ToQString(kMsgRunBrokenOff));
+  }
+  TToolFrame::closeEvent(event);
 }
 
 void TfmWindows_FabProg::JoinWorker() {

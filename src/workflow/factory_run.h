@@ -41,6 +41,8 @@ inline constexpr std::u16string_view kMsgF101Replug =
     u"Kliknij OK";
 // The log line after a failed registration, for the unit with `serial` and `mac`.
 std::u16string NotRecordedNote(std::u16string_view serial, std::u16string_view mac);
+inline constexpr std::u16string_view kMsgRunBrokenOff =
+    u"Programowanie przerwane: okno zostało zamknięte.";
 inline constexpr std::u16string_view kRefreshTitle = u"Numer seryjny";
 inline constexpr std::u16string_view kRefreshPrompt = u"Podaj numer seryjny trivanea.";
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -145,6 +146,56 @@ TEST_F(FabProgWindow, BootloaderFailureLeavesTheProgramButtonEnabled) {
   EXPECT_TRUE(window.Memo1->toPlainText().contains(failure));
   ExpectButtons(window, true, true, true);
   EXPECT_TRUE(dialogs_.Messages.empty());
+}
+
+// Closing the window mid-run breaks the bootloader run off instead of waiting for it: a chip
+// that never answers the synchronisation (ten rounds of 1 s), and one on a paced line closed
+// while its blocks are written (some 20 s of writing and verifying left).
+TEST_F(FabProgWindow, ClosingMidProgrammingBreaksTheRunOff) {
+  constexpr auto kCloseLimit = std::chrono::seconds(2);
+  struct Case {
+    const char* Name;
+    bool Paced;
+    std::uint32_t SilentSyncs;
+    QString CloseAfter;  // memo text that must be there before the window is closed
+  };
+  const Case cases[] = {
+      {"silent chip", false, bootsim::kForever, QString()},
+      {"writing blocks", true, 0, QStringLiteral("Programowanie...")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bootsim::BootSimOptions options;
+    options.ProductId = testing::kProductF101;
+    options.Pacing = c.Paced;
+    bootsim::BootSimulator chip(options);
+    ASSERT_TRUE(chip.Start());
+    bootsim::BootSimFaults faults;
+    faults.SilentSyncs = c.SilentSyncs;
+    chip.SetFaults(faults);
+    PlugProgrammer(chip);
+    auto window = std::make_unique<TfmWindows_FabProg>(context_);
+    dialogs_.InputAnswers.push_back(QStringLiteral("N0123WIX"));
+    window->Button3Click();
+    Choose(*window, QStringLiteral("KVAC"));
+    window->Button2Click();
+    ASSERT_TRUE(window->Busy());
+    const auto deadline = Clock::now() + kRunDeadline;
+    while (!window->Memo1->toPlainText().contains(c.CloseAfter) && Clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Well inside the wait or the writing.
+    QTest::qWait(300);
+    ASSERT_TRUE(window->Busy());
+
+    const auto start = Clock::now();
+    window->close();
+    EXPECT_FALSE(window->Busy());
+    EXPECT_TRUE(window->Memo1->toPlainText().endsWith(
+        QStringLiteral("Programowanie przerwane: okno zostało zamknięte.")));
+    window.reset();
+    EXPECT_LT(Clock::now() - start, kCloseLimit);
+  }
 }
 
 // Two units one after the other in the same open window: the second board was switched on

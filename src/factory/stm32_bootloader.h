@@ -131,9 +131,11 @@ class TSTM32BootLoader final {
   bool WaitAck(std::uint32_t TimeMs);
   // COM_RxdBuf in slices of kCancelPollMs, giving up early once cancelled.
   std::uint32_t Receive(std::uint8_t* Data, std::uint32_t TimeMs, std::uint32_t Size);
-  // Up to cRetry attempts of `attempt` while not cancelled; true at the first success.
+  // Up to cRetry attempts of `attempt` while not cancelled; true at the first success. With
+  // `clear`, each retry first discards what waits on the line: a late answer to the attempt
+  // given up would otherwise be read as the next attempt's.
   template <class Attempt>
-  bool Retry(Attempt attempt);
+  bool Retry(Attempt attempt, bool clear = false);
   bool Ready(bool NeedGet, std::uint8_t Code) const;
   // Reads ACK, N, then up to N + 2 more bytes; the answer length, or 0 when it does not fit.
   std::uint32_t ReadCountedAnswer(std::uint32_t Extra);

@@ -26,8 +26,9 @@ std::uint8_t Percent(std::uint32_t Base, std::uint32_t Block, std::uint32_t Bloc
 }  // namespace
 
 template <class Attempt>
-bool TSTM32BootLoader::Retry(Attempt attempt) {
+bool TSTM32BootLoader::Retry(Attempt attempt, bool clear) {
   for (int i = 0; i < cRetry && !Cancelled(); ++i) {
+    if (clear && i > 0) DeviceClear();
     if (attempt()) return true;
   }
   return false;
@@ -133,7 +134,7 @@ bool TSTM32BootLoader::CpuProgram(std::uint32_t Addr, std::uint32_t Size, bool O
   std::uint8_t probe[kProtectionProbeSize];
   if (!DeviceReadMemory(kFlashWindowBase, kProtectionProbeSize, probe)) {
     Info(0, "Usuwanie blokady pamięci flash...");
-    if (!Retry([this] { return DeviceReadOutUnprotect(); })) {
+    if (!Retry([this] { return DeviceReadOutUnprotect(); }, true)) {
       if (Cancelled()) return Fail(0, kMsgProgramCancelled);
       return Fail(0, "Błąd: nie można usunąć blokady pamięci flash.");
     }
@@ -146,7 +147,7 @@ bool TSTM32BootLoader::CpuProgram(std::uint32_t Addr, std::uint32_t Size, bool O
   }
 
   Info(0, "Kasowanie pamięci flash...");
-  if (!Retry([this] { return DeviceErase(true, false, false, 0, 0); })) {
+  if (!Retry([this] { return DeviceErase(true, false, false, 0, 0); }, true)) {
     if (Cancelled()) return Fail(0, kMsgProgramCancelled);
     return Fail(0, "Błąd: nie można wykasować pamięci flash procesora.");
   }
@@ -161,7 +162,7 @@ bool TSTM32BootLoader::CpuProgram(std::uint32_t Addr, std::uint32_t Size, bool O
   if (Option && !ProgramOptions(AddrOption, SizeOption, pOptionWrData, pOptionRdData)) return false;
 
   if (ReadProtect) {
-    if (!Retry([this] { return DeviceReadOutProtect(); })) {
+    if (!Retry([this] { return DeviceReadOutProtect(); }, true)) {
       if (Cancelled()) return Fail(100, kMsgProgramCancelled);
       return Fail(100, "Błąd: nie można zabezpieczyć procesora przed odczytem.");
     }

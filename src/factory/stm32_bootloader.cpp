@@ -194,7 +194,10 @@ bool TSTM32BootLoader::DeviceReadMemory(std::uint32_t Addr, std::uint16_t Len,
 
 bool TSTM32BootLoader::DeviceGo(std::uint32_t Addr) {
   if (!Ready(true, bCommand_Go)) return false;
-  return SendCommand(bCommand_Go) && SendAddress(Addr);
+  if (!SendCommand(bCommand_Go) || !SendAddress(Addr)) return false;
+  // The chip has left its bootloader and runs the program: nothing it answers now is ours.
+  lSynchronized = false;
+  return true;
 }
 
 bool TSTM32BootLoader::DeviceWriteMemory(std::uint32_t Addr, std::uint16_t Len,

@@ -160,6 +160,18 @@ TEST_F(BootLoaderTest, LateEraseAnswerIsDiscardedBeforeTheRetry) {
   }
 }
 
+// Go leaves the bootloader: nothing more may be sent before the chip is synchronised again.
+TEST_F(BootLoaderTest, GoEndsTheSynchronisation) {
+  StartChip(0x0410, false);
+  Connect();
+  ASSERT_TRUE(boot_->DeviceGo(kBase));
+  EXPECT_FALSE(boot_->IsSynchronized());
+  std::uint8_t data[4] = {};
+  const auto sent = sim_->Traffic().BytesFromHost;
+  EXPECT_FALSE(boot_->DeviceReadMemory(kBase, 4, data));
+  EXPECT_EQ(sim_->Traffic().BytesFromHost, sent);
+}
+
 // A protected chip refuses Go, so the run names the start address it could not reach.
 TEST_F(BootLoaderTest, GoAfterProtectionResynchronisesFirst) {
   StartChip(0x0413, true);

@@ -34,6 +34,8 @@ inline constexpr std::uint32_t kCommandBufSize = 512;
 // A wait for the chip looks at the cancel flag this often.
 inline constexpr std::uint32_t kCancelPollMs = 50;
 inline constexpr char kMsgProgramCancelled[] = "Błąd: programowanie przerwane.";
+// An Intel HEX text has no byte area of its own to bound it; a larger file is refused unread.
+inline constexpr std::uintmax_t kMaxHexFileBytes = std::uintmax_t{16} << 20;
 
 // Id: the product ID as Get ID returns it, most significant byte first.
 struct TProcId {
@@ -146,6 +148,10 @@ class TSTM32BootLoader final {
   bool InWindow(std::uint32_t Addr, std::uint32_t Size) const;
   bool HexLine(const std::string& Line, std::uint32_t Offset, std::uint32_t Size, bool ForcedError,
                std::uint32_t& Base, std::uint32_t& Stored, bool& Done, bool& Damaged);
+  // Every line of `Text`, ended by CR, LF or both, or by the end; false at the first that fails,
+  // with Damaged telling a field that is not hexadecimal from a refused address.
+  bool HexText(const std::string& Text, std::uint32_t Offset, std::uint32_t Size, bool ForcedError,
+               bool& Damaged);
 
   TPortHandle hSerialPort = INVALID_HANDLE_VALUE;
   bool lSynchronized = false;

@@ -32,6 +32,8 @@ CREATE TABLE vor_data.trivane (
   realization    VARCHAR(4)  NOT NULL,
   subtype        VARCHAR(3)  NOT NULL,
   version        VARCHAR(8)  NOT NULL,
+  UNIQUE KEY one_unit_per_serial (serial),
+  UNIQUE KEY one_unit_per_mac (mac),
   KEY by_production_date (data_produkcji)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"
 

@@ -11,71 +11,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "factory/serial_line_settings.h"
+
 namespace trivane {
 namespace {
 
 constexpr int kWriteLimitMs = 1500;
 
 using Clock = std::chrono::steady_clock;
-
-// The termios constant for a baud rate; B0 for rates the driver has no constant for.
-speed_t SpeedConstant(std::uint32_t speed) {
-  switch (speed) {
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    case 230400:
-      return B230400;
-    case 460800:
-      return B460800;
-    case 500000:
-      return B500000;
-    case 576000:
-      return B576000;
-    case 921600:
-      return B921600;
-    case 1000000:
-      return B1000000;
-    default:
-      return B0;
-  }
-}
-
-// Parity bits of c_cflag for a parity code; false for a code outside 0-4.
-bool ParityFlags(std::uint8_t parity, tcflag_t& flags) {
-  switch (parity) {
-    case NOPARITY:
-      flags = 0;
-      return true;
-    case ODDPARITY:
-      flags = PARENB | PARODD;
-      return true;
-    case EVENPARITY:
-      flags = PARENB;
-      return true;
-    case MARKPARITY:
-      flags = PARENB | PARODD | CMSPAR;
-      return true;
-    case SPACEPARITY:
-      flags = PARENB | CMSPAR;
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Modem lines: a pseudo-terminal has none and refuses with ENOTTY or EINVAL, which is harmless.
 void SetModemLine(int fd, int line, bool on) {
@@ -110,9 +53,8 @@ bool COM_OpenDevice(TPortHandle& hPort, const std::filesystem::path& Device, std
   COM_Close(hPort);
   // A rate or parity the line cannot be set to would garble every byte without any sign, so
   // such a request fails the open instead of leaving the driver's previous settings in force.
-  const speed_t speed = SpeedConstant(Speed);
-  tcflag_t parityFlags = 0;
-  if (speed == B0 || !ParityFlags(Parity, parityFlags)) return false;
+  termios checked{};
+  if (!LineSettings(termios{}, Speed, Parity, Flow, checked)) return false;
 
   const int fd = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -122,18 +64,10 @@ bool COM_OpenDevice(TPortHandle& hPort, const std::filesystem::path& Device, std
   }
   (void)::ioctl(fd, TIOCEXCL);  // one user at a time, as the port is not shared
 
-  termios tio{};
-  if (::tcgetattr(fd, &tio) == 0) {
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8 | CSTOPB | CLOCAL | CREAD | parityFlags;
-    if (Flow) tio.c_cflag |= CRTSCTS;
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
-    (void)::tcsetattr(fd, TCSANOW, &tio);  // a pty ignores parity; never read it back
+  termios current{};
+  termios settings{};
+  if (::tcgetattr(fd, &current) == 0 && LineSettings(current, Speed, Parity, Flow, settings)) {
+    (void)::tcsetattr(fd, TCSANOW, &settings);  // a pty ignores parity; never read it back
   }
   SetModemLine(fd, TIOCM_DTR, DTR);
   SetModemLine(fd, TIOCM_RTS, RTS);

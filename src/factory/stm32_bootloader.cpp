@@ -1,6 +1,7 @@
 #include "factory/stm32_bootloader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "factory/stm32_protocol.h"
@@ -65,9 +66,25 @@ bool TSTM32BootLoader::Ready(bool NeedGet, std::uint8_t Code) const {
   return !NeedGet || (lGet && Code != 0);
 }
 
+std::uint32_t TSTM32BootLoader::Receive(std::uint8_t* Data, std::uint32_t TimeMs,
+                                        std::uint32_t Size) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(TimeMs);
+  std::uint32_t got = 0;
+  // At least one look, as a wait of 0 ms takes what is already there.
+  do {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto slice =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(left, 0, std::int64_t{kCancelPollMs}));
+    got += COM_RxdBuf(hSerialPort, Data + got, slice, Size - got);
+  } while (got < Size && !Cancelled() && Clock::now() < deadline);
+  return got;
+}
+
 bool TSTM32BootLoader::WaitAck(std::uint32_t TimeMs) {
   std::uint8_t answer = 0;
-  return COM_RxdBuf(hSerialPort, &answer, TimeMs, 1) == 1 && answer == BOOT_ACK;
+  return Receive(&answer, TimeMs, 1) == 1 && answer == BOOT_ACK;
 }
 
 bool TSTM32BootLoader::SendFrame(const std::uint8_t* Data, std::uint32_t Size,
@@ -100,7 +117,7 @@ bool TSTM32BootLoader::DeviceSync() {
   if (hSerialPort == INVALID_HANDLE_VALUE) return false;
   if (COM_TxdBuf(hSerialPort, &BOOT_SYNC, 1) != 1) return false;
   std::uint8_t answer = 0;
-  if (COM_RxdBuf(hSerialPort, &answer, kSyncAnswerTimeoutMs, 1) != 1) return false;
+  if (Receive(&answer, kSyncAnswerTimeoutMs, 1) != 1) return false;
   // A refusal means the bootloader already runs its command loop from an earlier session and
   // took 0x7F as a bad command: the link is in step, so a rerun needs no power cycle.
   return answer == BOOT_ACK || answer == stm32::kNack;
@@ -110,7 +127,7 @@ bool TSTM32BootLoader::SynchronizeDevice(bool Forced) {
   if (hSerialPort == INVALID_HANDLE_VALUE) return false;
   if (lSynchronized && !Forced) return true;
   lSynchronized = false;
-  for (int round = 0; round < kSyncRounds; ++round) {
+  for (int round = 0; round < kSyncRounds && !Cancelled(); ++round) {
     DeviceClear();
     if (DeviceSync()) {
       lSynchronized = true;
@@ -123,11 +140,11 @@ bool TSTM32BootLoader::SynchronizeDevice(bool Forced) {
 std::uint32_t TSTM32BootLoader::ReadCountedAnswer(std::uint32_t Extra) {
   // bCommandBuf[0] is the command's ACK, already received.
   bCommandBuf[0] = BOOT_ACK;
-  if (COM_RxdBuf(hSerialPort, &bCommandBuf[1], TIME_OUT, 1) != 1) return 0;
+  if (Receive(&bCommandBuf[1], TIME_OUT, 1) != 1) return 0;
   const std::uint32_t total = bCommandBuf[1] + Extra;
   if (total > kCommandBufSize) return 0;
   const std::uint32_t rest = total - 2;
-  return 2 + COM_RxdBuf(hSerialPort, &bCommandBuf[2], TIME_OUT, rest);
+  return 2 + Receive(&bCommandBuf[2], TIME_OUT, rest);
 }
 
 bool TSTM32BootLoader::DeviceGet() {
@@ -169,7 +186,7 @@ bool TSTM32BootLoader::DeviceReadMemory(std::uint32_t Addr, std::uint16_t Len,
                                  static_cast<std::uint8_t>((Len - 1) ^ 0xFF)};
   if (COM_TxdBuf(hSerialPort, count, 2) != 2) return false;
   const std::uint32_t want = Len + 1u;
-  if (COM_RxdBuf(hSerialPort, bCommandBuf.data(), TIME_OUT, want) != want) return false;
+  if (Receive(bCommandBuf.data(), TIME_OUT, want) != want) return false;
   if (bCommandBuf[0] != BOOT_ACK) return false;
   std::memcpy(pData, &bCommandBuf[1], Len);
   return true;
@@ -177,7 +194,10 @@ bool TSTM32BootLoader::DeviceReadMemory(std::uint32_t Addr, std::uint16_t Len,
 
 bool TSTM32BootLoader::DeviceGo(std::uint32_t Addr) {
   if (!Ready(true, bCommand_Go)) return false;
-  return SendCommand(bCommand_Go) && SendAddress(Addr);
+  if (!SendCommand(bCommand_Go) || !SendAddress(Addr)) return false;
+  // The chip has left its bootloader and runs the program: nothing it answers now is ours.
+  lSynchronized = false;
+  return true;
 }
 
 bool TSTM32BootLoader::DeviceWriteMemory(std::uint32_t Addr, std::uint16_t Len,

@@ -7,6 +7,7 @@
 // Nothing here throws; texts for the operator go to OnSTM32Info and ErrorInfo.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,11 @@ inline constexpr std::uint32_t kSyncAnswerTimeoutMs = 1000;
 inline constexpr int kSyncRounds = 10;
 inline constexpr std::uint32_t kBlockSize = 256;  // bytes, the most one read or write carries
 inline constexpr std::uint32_t kCommandBufSize = 512;
+// A wait for the chip looks at the cancel flag this often.
+inline constexpr std::uint32_t kCancelPollMs = 50;
+inline constexpr char kMsgProgramCancelled[] = "Błąd: programowanie przerwane.";
+// An Intel HEX text has no byte area of its own to bound it; a larger file is refused unread.
+inline constexpr std::uintmax_t kMaxHexFileBytes = std::uintmax_t{16} << 20;
 
 // Id: the product ID as Get ID returns it, most significant byte first.
 struct TProcId {
@@ -113,6 +119,11 @@ class TSTM32BootLoader final {
   void SetOnSTM32Info(TSTM32Info Handler) { FOnSTM32Info = std::move(Handler); }
   bool IsSynchronized() const { return lSynchronized; }
 
+  // From another thread: a CpuProgram under way ends false with kMsgProgramCancelled at its next
+  // block or retry, and a wait for the chip ends within kCancelPollMs. It stays cancelled.
+  void Cancel() { cancelled_.store(true); }
+  bool Cancelled() const { return cancelled_.load(); }
+
  private:
   void Info(std::uint8_t Progress, const std::string& Text);
   bool Fail(std::uint8_t Progress, const std::string& Text);
@@ -120,6 +131,13 @@ class TSTM32BootLoader final {
   bool SendAddress(std::uint32_t Addr);
   bool SendFrame(const std::uint8_t* Data, std::uint32_t Size, std::uint32_t TimeMs);
   bool WaitAck(std::uint32_t TimeMs);
+  // COM_RxdBuf in slices of kCancelPollMs, giving up early once cancelled.
+  std::uint32_t Receive(std::uint8_t* Data, std::uint32_t TimeMs, std::uint32_t Size);
+  // Up to cRetry attempts of `attempt` while not cancelled; true at the first success. With
+  // `clear`, each retry first discards what waits on the line: a late answer to the attempt
+  // given up would otherwise be read as the next attempt's.
+  template <class Attempt>
+  bool Retry(Attempt attempt, bool clear = false);
   bool Ready(bool NeedGet, std::uint8_t Code) const;
   // Reads ACK, N, then up to N + 2 more bytes; the answer length, or 0 when it does not fit.
   std::uint32_t ReadCountedAnswer(std::uint32_t Extra);
@@ -130,6 +148,10 @@ class TSTM32BootLoader final {
   bool InWindow(std::uint32_t Addr, std::uint32_t Size) const;
   bool HexLine(const std::string& Line, std::uint32_t Offset, std::uint32_t Size, bool ForcedError,
                std::uint32_t& Base, std::uint32_t& Stored, bool& Done, bool& Damaged);
+  // Every line of `Text`, ended by CR, LF or both, or by the end; false at the first that fails,
+  // with Damaged telling a field that is not hexadecimal from a refused address.
+  bool HexText(const std::string& Text, std::uint32_t Offset, std::uint32_t Size, bool ForcedError,
+               bool& Damaged);
 
   TPortHandle hSerialPort = INVALID_HANDLE_VALUE;
   bool lSynchronized = false;
@@ -152,6 +174,7 @@ class TSTM32BootLoader final {
   std::uint8_t bCommand_ReadoutProtect = 0;
   std::uint8_t bCommand_ReadoutUnprotect = 0;
   TSTM32Info FOnSTM32Info;
+  std::atomic<bool> cancelled_{false};
 };
 
 // File message: fixed text, a blank, the name in double quotes, a full stop.

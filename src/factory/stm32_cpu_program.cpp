@@ -25,10 +25,20 @@ std::uint8_t Percent(std::uint32_t Base, std::uint32_t Block, std::uint32_t Bloc
 
 }  // namespace
 
+template <class Attempt>
+bool TSTM32BootLoader::Retry(Attempt attempt, bool clear) {
+  for (int i = 0; i < cRetry && !Cancelled(); ++i) {
+    if (clear && i > 0) DeviceClear();
+    if (attempt()) return true;
+  }
+  return false;
+}
+
 bool TSTM32BootLoader::ProgramBlocks(std::uint32_t Addr, std::uint32_t Size) {
   const std::uint32_t blocks = (Size + kBlockSize - 1) / kBlockSize;
   std::uint8_t block[kBlockSize];
   for (std::uint32_t i = 0; i < blocks; ++i) {
+    if (Cancelled()) return Fail(Percent(0, i, blocks), kMsgProgramCancelled);
     const std::uint32_t address = Addr + i * kBlockSize;
     const std::uint32_t have = std::min(kBlockSize, Size - i * kBlockSize);
     // A short last block is padded with erased-flash bytes to a whole word rather than dropped.
@@ -47,6 +57,7 @@ bool TSTM32BootLoader::VerifyBlocks(std::uint32_t Addr, std::uint32_t Size) {
   const std::uint32_t blocks = (Size + kBlockSize - 1) / kBlockSize;
   std::uint8_t block[kBlockSize];
   for (std::uint32_t i = 0; i < blocks; ++i) {
+    if (Cancelled()) return Fail(Percent(50, i, blocks), kMsgProgramCancelled);
     const std::uint32_t address = Addr + i * kBlockSize;
     const std::uint32_t have = std::min(kBlockSize, Size - i * kBlockSize);
     if (!DeviceReadMemory(address, static_cast<std::uint16_t>(have), block) ||
@@ -74,15 +85,17 @@ bool TSTM32BootLoader::ProgramOptions(std::uint32_t AddrOption, std::uint32_t Si
   if (!DeviceWriteMemory(AddrOption, static_cast<std::uint16_t>(SizeOption), pOptionWrData))
     return Fail(100, "Błąd programowania bitów opcji.");
   Info(100, "Bity opcji zaprogramowane.");
-  bool synced = false;
-  for (int attempt = 0; attempt < cRetry && !synced; ++attempt) synced = SynchronizeDevice(true);
-  if (!synced)
+  if (!Retry([this] { return SynchronizeDevice(true); })) {
+    if (Cancelled()) return Fail(100, kMsgProgramCancelled);
     return Fail(100, "Błąd: nie można zsynchronizować procesora po zapisie bitów opcji.");
+  }
   Info(100, "Ponowna synchronizacja procesora.");
-  bool readBack = false;
-  for (int attempt = 0; attempt < cRetry && !readBack; ++attempt)
-    readBack = DeviceReadMemory(AddrOption, static_cast<std::uint16_t>(SizeOption), read);
-  if (!readBack) return Fail(100, "Błąd odczytu bitów opcji.");
+  if (!Retry([&] {
+        return DeviceReadMemory(AddrOption, static_cast<std::uint16_t>(SizeOption), read);
+      })) {
+    if (Cancelled()) return Fail(100, kMsgProgramCancelled);
+    return Fail(100, "Błąd odczytu bitów opcji.");
+  }
   if (std::memcmp(read, pOptionRdData, SizeOption) != 0)
     return Fail(100, "Błąd weryfikacji bitów opcji.");
   Info(100, "Bity opcji zweryfikowane.");
@@ -99,37 +112,45 @@ bool TSTM32BootLoader::CpuProgram(std::uint32_t Addr, std::uint32_t Size, bool O
   if (hSerialPort == INVALID_HANDLE_VALUE)
     return Fail(0, "Błąd: port programatora jest niedostępny.");
 
-  if (!SynchronizeDevice(false)) return Fail(0, "Błąd: procesor nie odpowiada.");
+  if (!SynchronizeDevice(false)) {
+    if (Cancelled()) return Fail(0, kMsgProgramCancelled);
+    return Fail(0, "Błąd: procesor nie odpowiada.");
+  }
   Info(0, "Procesor zsynchronizowany.");
 
+  if (Cancelled()) return Fail(0, kMsgProgramCancelled);
   if (!DeviceGet()) return Fail(0, "Błąd: nie można pobrać zestawu komend bootloader-a.");
   static constexpr char kDigits[] = "0123456789ABCDEF";
   Info(0, std::string("Pobrano zestaw komend bootloader-a V") + kDigits[FbBootVersion >> 4] + "." +
               kDigits[FbBootVersion & 0x0F] + ".");
 
+  if (Cancelled()) return Fail(0, kMsgProgramCancelled);
   const std::string cpu = DeviceGetID();
   if (cpu.empty())
     return Fail(0, "Błąd: nie można rozpoznać typu procesora lub procesor nieznany.");
   Info(0, "Rozpoznano procesor: " + cpu + ".");
 
+  if (Cancelled()) return Fail(0, kMsgProgramCancelled);
   std::uint8_t probe[kProtectionProbeSize];
   if (!DeviceReadMemory(kFlashWindowBase, kProtectionProbeSize, probe)) {
     Info(0, "Usuwanie blokady pamięci flash...");
-    bool done = false;
-    for (int attempt = 0; attempt < cRetry && !done; ++attempt) done = DeviceReadOutUnprotect();
-    if (!done) return Fail(0, "Błąd: nie można usunąć blokady pamięci flash.");
+    if (!Retry([this] { return DeviceReadOutUnprotect(); }, true)) {
+      if (Cancelled()) return Fail(0, kMsgProgramCancelled);
+      return Fail(0, "Błąd: nie można usunąć blokady pamięci flash.");
+    }
     Info(0, "Blokada pamięci flash usunięta.");
-    bool synced = false;
-    for (int attempt = 0; attempt < cRetry && !synced; ++attempt) synced = SynchronizeDevice(true);
-    if (!synced) return Fail(0, "Błąd: nie można ponownie zsynchronizować procesora.");
+    if (!Retry([this] { return SynchronizeDevice(true); })) {
+      if (Cancelled()) return Fail(0, kMsgProgramCancelled);
+      return Fail(0, "Błąd: nie można ponownie zsynchronizować procesora.");
+    }
     Info(0, "Procesor zsynchronizowany.");
   }
 
   Info(0, "Kasowanie pamięci flash...");
-  bool erased = false;
-  for (int attempt = 0; attempt < cRetry && !erased; ++attempt)
-    erased = DeviceErase(true, false, false, 0, 0);
-  if (!erased) return Fail(0, "Błąd: nie można wykasować pamięci flash procesora.");
+  if (!Retry([this] { return DeviceErase(true, false, false, 0, 0); }, true)) {
+    if (Cancelled()) return Fail(0, kMsgProgramCancelled);
+    return Fail(0, "Błąd: nie można wykasować pamięci flash procesora.");
+  }
   Info(0, "Pamięć flash wykasowana.");
 
   Info(0, "Programowanie...");
@@ -137,12 +158,14 @@ bool TSTM32BootLoader::CpuProgram(std::uint32_t Addr, std::uint32_t Size, bool O
   Info(50, "Weryfikacja...");
   if (!VerifyBlocks(Addr, Size)) return false;
 
+  if (Option && Cancelled()) return Fail(100, kMsgProgramCancelled);
   if (Option && !ProgramOptions(AddrOption, SizeOption, pOptionWrData, pOptionRdData)) return false;
 
   if (ReadProtect) {
-    bool done = false;
-    for (int attempt = 0; attempt < cRetry && !done; ++attempt) done = DeviceReadOutProtect();
-    if (!done) return Fail(100, "Błąd: nie można zabezpieczyć procesora przed odczytem.");
+    if (!Retry([this] { return DeviceReadOutProtect(); }, true)) {
+      if (Cancelled()) return Fail(100, kMsgProgramCancelled);
+      return Fail(100, "Błąd: nie można zabezpieczyć procesora przed odczytem.");
+    }
     Info(100, "Procesor zabezpieczony przed odczytem.");
   }
 

@@ -18,6 +18,8 @@ constexpr std::uint32_t kHexRecordBytes = 16;
 constexpr std::uint32_t kSegmentBytes = 0x10000;  // span of one extended linear address
 constexpr char kBufferExceeded[] = "Błąd: przekroczony rozmiar bufora.";
 constexpr char kOutOfRange[] = "Błąd: adres programu z poza zakresu bufora.";
+constexpr char kNoData[] = "Błąd: brak danych.";
+constexpr char kFileTooLarge[] = "Błąd: za duży plik";
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,6 +115,7 @@ std::uint32_t TSTM32BootLoader::ReadCardinal(std::uint32_t Addr, bool BigEndian)
 
 bool TSTM32BootLoader::LoadBinProgramFromMemory(const std::uint8_t* Source, std::uint32_t Offset,
                                                 std::uint32_t Size) {
+  if (Source == nullptr && Size > 0) return Fail(0, kNoData);
   if (std::uint64_t{Offset} + Size > cMaxBufSize) return Fail(0, kBufferExceeded);
   if (Size > 0) std::memcpy(&bProgramBuf[Offset], Source, Size);
   return true;
@@ -123,6 +126,10 @@ bool TSTM32BootLoader::LoadBinProgramFromFile(const std::filesystem::path& FileN
   std::ifstream file(FileName, std::ios::binary | std::ios::ate);
   if (!file) return Fail(0, Stm32FileMessage("Błąd: brak dostępu do pliku", FileName));
   const std::streamoff length = file.tellg();
+  // A file larger than the buffer from Offset on is no image for it, whatever part Size asks for.
+  if (length > 0 && Offset <= cMaxBufSize &&
+      static_cast<std::uint64_t>(length) > cMaxBufSize - Offset)
+    return Fail(0, Stm32FileMessage(kFileTooLarge, FileName));
   if (length < 0) return Fail(0, Stm32FileMessage("Błąd: nie można odczytać pliku", FileName));
   const std::uint32_t count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), Size));
@@ -183,19 +190,38 @@ bool TSTM32BootLoader::HexLine(const std::string& Line, std::uint32_t Offset, st
 bool TSTM32BootLoader::LoadHexProgramFromFile(const std::filesystem::path& FileName,
                                               std::uint32_t Offset, std::uint32_t Size,
                                               bool ForcedError) {
-  std::ifstream file(FileName, std::ios::binary);
+  std::ifstream file(FileName, std::ios::binary | std::ios::ate);
   if (!file) return Fail(0, Stm32FileMessage("Błąd: brak dostępu do pliku", FileName));
-  std::uint32_t base = 0, stored = 0;
-  bool done = false, damaged = false;
-  std::string line;
-  while (!done && std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!HexLine(line, Offset, Size, ForcedError, base, stored, done, damaged)) {
-      if (damaged) return Fail(0, Stm32FileMessage("Błąd: uszkodzony plik", FileName));
-      return false;
-    }
+  const std::streamoff length = file.tellg();
+  if (length < 0) return Fail(0, Stm32FileMessage("Błąd: nie można odczytać pliku", FileName));
+  if (static_cast<std::uint64_t>(length) > kMaxHexFileBytes)
+    return Fail(0, Stm32FileMessage(kFileTooLarge, FileName));
+  std::string text(static_cast<std::size_t>(length), '\0');
+  file.seekg(0);
+  file.read(text.data(), length);
+  if (file.gcount() != length)
+    return Fail(0, Stm32FileMessage("Błąd: nie można odczytać pliku", FileName));
+  bool damaged = false;
+  if (!HexText(text, Offset, Size, ForcedError, damaged)) {
+    if (damaged) return Fail(0, Stm32FileMessage("Błąd: uszkodzony plik", FileName));
+    return false;
   }
-  if (file.bad()) return Fail(0, Stm32FileMessage("Błąd: nie można odczytać pliku", FileName));
+  return true;
+}
+
+bool TSTM32BootLoader::HexText(const std::string& Text, std::uint32_t Offset, std::uint32_t Size,
+                               bool ForcedError, bool& Damaged) {
+  std::uint32_t base = 0, stored = 0;
+  bool done = false;
+  std::size_t start = 0;
+  while (!done && start < Text.size()) {
+    std::size_t end = Text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = Text.size();
+    if (!HexLine(Text.substr(start, end - start), Offset, Size, ForcedError, base, stored, done,
+                 Damaged))
+      return false;
+    start = end + 1;
+  }
   return true;
 }
 
@@ -205,19 +231,11 @@ bool TSTM32BootLoader::LoadHexProgramFromStream(std::istream& Stream, std::uint3
   Stream.seekg(0);
   const std::string text((std::istreambuf_iterator<char>(Stream)),
                          std::istreambuf_iterator<char>());
-  if (text.empty()) return Fail(0, "Błąd: brak danych.");
-  std::uint32_t base = 0, stored = 0;
-  bool done = false, damaged = false;
-  std::size_t start = 0;
-  while (!done && start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (!HexLine(text.substr(start, end - start), Offset, Size, ForcedError, base, stored, done,
-                 damaged)) {
-      if (damaged) return Fail(0, "Błąd: uszkodzone dane.");
-      return false;
-    }
-    start = end + 1;
+  if (text.empty()) return Fail(0, kNoData);
+  bool damaged = false;
+  if (!HexText(text, Offset, Size, ForcedError, damaged)) {
+    if (damaged) return Fail(0, "Błąd: uszkodzone dane.");
+    return false;
   }
   return true;
 }

@@ -114,9 +114,17 @@ bool TFlashImages::Buf_DB_LoadFromFile(std::uint8_t IdNo, const std::filesystem:
   lastError_ = {};
   const std::string label = FileLabel(FileName);
   if (IdNo >= kDbEntryCount) return Fail(TImageFault::BadItemNumber, label, IdNo);
-  const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(FileName);
-  if (!bytes) return Fail(TImageFault::UnreadableFile, label, IdNo);
-  return AddContent(IdNo, *bytes, label, FreeFlash);
+  // A file larger than the whole area could never fit; it is refused before it is read.
+  std::vector<std::uint8_t> bytes;
+  switch (ReadFileBytes(FileName, kBufDbSize, bytes)) {
+    case TFileRead::Read:
+      break;
+    case TFileRead::Unreadable:
+      return Fail(TImageFault::UnreadableFile, label, IdNo);
+    case TFileRead::TooLarge:
+      return Fail(TImageFault::FileTooLarge, label, IdNo);
+  }
+  return AddContent(IdNo, bytes, label, FreeFlash);
 }
 
 }  // namespace trivane

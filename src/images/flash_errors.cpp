@@ -58,6 +58,8 @@ std::u16string ImageErrorText(const TImageError& error) {
       return u"Brak zasobu " + Quoted(error.Source) + u".";
     case TImageFault::UnreadableFile:
       return u"Nie można odczytać pliku " + Quoted(error.Source) + u".";
+    case TImageFault::FileTooLarge:
+      return u"Plik " + Quoted(error.Source) + u" jest większy niż obszar zasobów.";
     case TImageFault::DamagedLine:
       return AtLine(error) + CipherDetail(error.Cipher) + u".";
     case TImageFault::NotHexField:

@@ -26,6 +26,7 @@ enum class TImageFault : std::uint8_t {
   None,
   MissingResource,  // no resource of that name
   UnreadableFile,   // a user file that cannot be opened or read
+  FileTooLarge,     // a user file larger than the whole resource area, refused unread
   DamagedLine,      // a line of an enciphered image that cannot be deciphered (see Cipher)
   NotHexField,      // a record field that the load needs is not hexadecimal
   ShortRecord,      // a record line that ends before a field the load needs

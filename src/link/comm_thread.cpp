@@ -102,6 +102,8 @@ bool TCommThread::TestHostAndPort(std::u16string_view Host, std::uint16_t Port) 
 
 void TCommThread::Terminate() {
   terminated_.store(true);
+  // An exchange under way would otherwise hold the owner for a whole connect and read time-out.
+  IdTCPClient->Interrupt();
 }
 
 void TCommThread::Join() {

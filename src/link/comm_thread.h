@@ -51,7 +51,8 @@ class TCommThread {
 
   bool TestHostAndPort(std::u16string_view Host, std::uint16_t Port) const;
 
-  // Ends the loop after the pass that is running; Join waits for that.
+  // Ends the loop after the pass that is running, whose exchange is interrupted (it ends as a
+  // failure nobody collects); Join waits for that.
   void Terminate();
   void Join();
 

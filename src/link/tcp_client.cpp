@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,17 +19,6 @@ bool SetNonBlocking(int fd, bool on) {
   const int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0) return false;
   return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
-}
-
-// Waits for `events` on fd; false on time-out or error.
-bool WaitFor(int fd, short events, int timeoutMs) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int r = poll(&p, 1, timeoutMs);
-    if (r > 0) return true;
-    if (r == 0) return false;
-    if (errno != EINTR) return false;
-  }
 }
 
 // Whole milliseconds left until `deadline`, rounded up so that a last fraction is still waited
@@ -47,10 +37,35 @@ TcpClient::TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs,
       port_(port),
       connectTimeoutMs_(connectTimeoutMs),
       readTimeoutMs_(readTimeoutMs),
-      resolver_(std::move(lookup)) {}
+      resolver_(std::move(lookup)),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TcpClient::~TcpClient() {
   Disconnect();
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+bool TcpClient::WaitFor(int fd, short events, int timeoutMs) const {
+  pollfd p[2] = {{fd, events, 0}, {wakeFd_, POLLIN, 0}};
+  const nfds_t count = wakeFd_ >= 0 ? 2 : 1;
+  for (;;) {
+    if (interrupted_.load()) return false;
+    const int r = poll(p, count, timeoutMs);
+    if (r > 0) return p[1].revents == 0 && !interrupted_.load();
+    if (r == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+void TcpClient::Interrupt() {
+  interrupted_.store(true);
+  if (wakeFd_ >= 0) {
+    const std::uint64_t one = 1;
+    (void)!write(wakeFd_, &one, sizeof one);
+  }
+  // A send blocked on a full buffer does not poll; shutting the socket down wakes it too.
+  std::lock_guard guard(fdMutex_);
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
 }
 
 bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
@@ -74,12 +89,16 @@ bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
   }
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  std::lock_guard guard(fdMutex_);
   fd_ = fd;
+  // An Interrupt between the connect and this assignment found no socket to shut down.
+  if (interrupted_.load()) shutdown(fd_, SHUT_RDWR);
   return true;
 }
 
 bool TcpClient::Connect() {
   if (fd_ >= 0) return true;
+  if (interrupted_.load()) return false;
   // One deadline for resolving and for every address tried, so that a task (and a window that
   // is closed meanwhile) never waits on a connect longer than the connect time-out.
   const auto deadline =
@@ -104,6 +123,7 @@ bool TcpClient::Connected() const {
 }
 
 void TcpClient::Disconnect() {
+  std::lock_guard guard(fdMutex_);
   if (fd_ < 0) return;
   close(fd_);
   fd_ = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "link/host_resolver.h"
@@ -27,16 +29,25 @@ class TcpClient final : public Transport {
   void Disconnect() override;
   bool SendAll(std::span<const std::uint8_t> data) override;
   bool ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) override;
+  void Interrupt() override;
 
  private:
   bool ConnectTo(const SocketAddress& address, int timeoutMs);
+  // Waits for `events` on fd; false on time-out, error or Interrupt.
+  bool WaitFor(int fd, short events, int timeoutMs) const;
 
   std::string host_;
   std::uint16_t port_;
   int connectTimeoutMs_;
   int readTimeoutMs_;
   HostResolver resolver_;
+  // Changed by the worker only, under fdMutex_, so that Interrupt never shuts down a descriptor
+  // that was closed and reused meanwhile.
   int fd_ = -1;
+  std::mutex fdMutex_;
+  // Becomes readable on Interrupt and wakes every poll of the worker.
+  int wakeFd_ = -1;
+  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace trivane

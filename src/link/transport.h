@@ -26,6 +26,9 @@ class Transport {
   // Appends exactly `count` bytes to `out`, or fails when the peer closes or stays silent for
   // the read time-out. On failure `out` may hold some of the bytes.
   virtual bool ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) = 0;
+  // Called from another thread when the owner goes: a connect, send or read under way fails at
+  // once, and so does every later one, so the worker need not wait out its time-outs.
+  virtual void Interrupt() {}
 };
 
 }  // namespace trivane

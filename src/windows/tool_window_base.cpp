@@ -55,6 +55,9 @@ QTimer* TToolWindowBase::MakeTimer(const char* name, int intervalMs) {
   auto* timer = new QTimer(this);
   timer->setObjectName(QString::fromLatin1(name));
   timer->setInterval(intervalMs);
+  // A coarse timer may fire 5 % early, and a restart wait that ends half a second early sends
+  // the next task to a controller that is still starting.
+  timer->setTimerType(Qt::PreciseTimer);
   timers_.push_back(timer);
   return timer;
 }
@@ -88,6 +91,9 @@ TConnection TToolWindowBase::ReadConnectionFields() {
 
 void TToolWindowBase::StartWorkflow(TWorkflow& flow, const TStarter& start,
                                     std::vector<QTimer*> timers, TOnEnd onEnd, TControls controls) {
+  // A workflow still polling (a check the operator did not wait for) would otherwise go on
+  // ticking into this one, and any tick ends a wait step at once.
+  for (QTimer* timer : timers_) timer->stop();
   ReadConnectionFields();
   flow_ = &flow;
   flowTimers_ = std::move(timers);

@@ -86,7 +86,8 @@ class TToolWindowBase : public TToolFrame {
   // Runs a workflow: `start` queues its first step (the connection fields are read again for
   // every task), step i then runs on timers[i], and each report is shown as it comes: messages
   // in the status line, the progress bar, the step's timer. The controls stay disabled while it
-  // runs. `onEnd` sees the final report before the controls are enabled again.
+  // runs. `onEnd` sees the final report before the controls are enabled again. Every timer of
+  // the window stops first: a workflow that was still running is abandoned.
   using TStarter =
       std::function<TWorkflowReport(TCommTask& engine, TWorkflow::TConnectionSource connection)>;
   using TOnEnd = std::function<void(const TWorkflowReport& report)>;

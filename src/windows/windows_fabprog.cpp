@@ -1,5 +1,6 @@
 #include "windows/windows_fabprog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,6 +81,7 @@ TfmWindows_FabProg::TfmWindows_FabProg(const TToolContext& context, QWidget* par
       transport_(context.Transport),
       run_(TFactoryFace{
           .Status = [this](std::u16string_view text) { Status(ToQString(text)); },
+          .Log = [this](std::u16string_view text) { Memo1->appendPlainText(ToQString(text)); },
           .Progress = [this](std::int32_t value) { ProgressBar1->setValue(value); },
           .Maximum = [this](std::int32_t value) { ProgressBar1->setMaximum(value); }}) {
   setObjectName(QStringLiteral("TfmWindows_FabProg"));
@@ -177,11 +179,27 @@ TfmWindows_FabProg::TfmWindows_FabProg(const TToolContext& context, QWidget* par
 }
 
 TfmWindows_FabProg::~TfmWindows_FabProg() {
+  // The run's queued reports die with this object.
+  BreakOff();
+}
+
+bool TfmWindows_FabProg::BreakOff() {
   Timer1->stop();
-  // A bootloader run cannot be cut short; its queued reports die with this object.
+  const bool running = busy_;
+  if (STM32BootLoader) STM32BootLoader->Cancel();
   JoinWorker();
   flow_.reset();
   CommTask.reset();
+  busy_ = false;
+  return running;
+}
+
+void TfmWindows_FabProg::closeEvent(QCloseEvent* event) {
+  if (BreakOff()) {
+    Status(ToQString(kMsgRunBrokenOff));
+    Memo1->appendPlainText(ToQString(kMsgRunBrokenOff));
+  }
+  TToolFrame::closeEvent(event);
 }
 
 void TfmWindows_FabProg::JoinWorker() {
@@ -305,8 +323,10 @@ void TfmWindows_FabProg::BootloaderEnded(bool ok) {
     return;
   }
   dialogs_.ShowMessage(this, TMessageKind::Information, ToQString(kMsgF101Replug));
-  if (!CommTask)
-    CommTask = transport_ ? std::make_unique<TCommTask>(transport_) : std::make_unique<TCommTask>();
+  // The board was switched off and on: a connection kept from the previous unit leads nowhere,
+  // and a kept-alive socket to a board that vanished without closing it only times out.
+  CommTask.reset();
+  CommTask = transport_ ? std::make_unique<TCommTask>(transport_) : std::make_unique<TCommTask>();
   flow_ = run_.DataFlashPhase(images_);
   TWorkflowReport report = flow_->Start(*CommTask, [this] {
     return ReadConnection(FromQ(Edit1->text()), FromQ(Edit2->text()), FromQ(Edit3->text()));

@@ -9,6 +9,7 @@
 #include "windows/tool_frame.h"
 #include "workflow/factory_run.h"
 
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -39,7 +40,8 @@ class TWorkflow;
 //
 // The bootloader run blocks for minutes, so it goes on a worker thread; its texts and progress
 // come back to this thread as queued calls, in order, and every button stays disabled until it
-// has ended (a second press would start a second run on the same port).
+// has ended (a second press would start a second run on the same port). Closing the window
+// breaks the run off: the client stops at its next block, retry or wait slice.
 class TfmWindows_FabProg final : public TToolFrame {
   Q_OBJECT
 
@@ -77,7 +79,12 @@ class TfmWindows_FabProg final : public TToolFrame {
   QPlainTextEdit* Memo1 = nullptr;
   QTimer* Timer1 = nullptr;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  // Stops the bootloader run and the network phase; true when one of them was running.
+  bool BreakOff();
   void Status(const QString& text);
   void STM32Info(std::uint8_t progress, const std::string& info);
   void BootloaderEnded(bool ok);

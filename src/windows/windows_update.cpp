@@ -99,6 +99,8 @@ void TfmWindows_Update::ConnectHandlers() {
   for (QLineEdit* edit : {Edit1, Edit2, Edit3}) {
     connect(edit, &QLineEdit::textChanged, this, &TfmWindows_Update::ConnectionEdited);
   }
+  // Only the operator's own click counts: the window's setChecked emits no clicked().
+  connect(CheckBox1, &QCheckBox::clicked, this, [this] { convertBeforeKvb_.reset(); });
 }
 
 TUpdatePlace TfmWindows_Update::Place(int restartWaitMs) const {
@@ -108,6 +110,10 @@ TUpdatePlace TfmWindows_Update::Place(int restartWaitMs) const {
 }
 
 void TfmWindows_Update::Button1Click() {
+  // Until this check passes, the workflow chosen by an earlier one may not name the controller
+  // at the address now (another board swapped in, refused by its version).
+  Button2->setEnabled(false);
+  checkedFields_ = fieldEdits_;
   // A second press while the first check runs replaces it: only the newest task is polled.
   check_ = std::make_unique<TUpdateCheck>();
   StartWorkflow(
@@ -120,15 +126,20 @@ void TfmWindows_Update::Button1Click() {
 
 void TfmWindows_Update::CheckDone(const TWorkflowReport& report) {
   if (check_->VersionRead()) TrivaneVersion = check_->Version();
-  if (report.What != TWorkflowReport::State::Succeeded) return;
+  if (report.What != TWorkflowReport::State::Succeeded) {
+    SetTag(Button2, 0);
+    return;
+  }
+  // The fields were edited while the check ran: its answer is about another controller.
+  if (checkedFields_ != fieldEdits_) return;
   switch (check_->Edition()) {
     case TEdition::KVA:
       // A KVB check cleared the box only because KVB has no configuration to convert.
       if (convertBeforeKvb_) {
         CheckBox1->setChecked(*convertBeforeKvb_);
-        CheckBox1->setEnabled(true);
         convertBeforeKvb_.reset();
       }
+      CheckBox1->setEnabled(true);
       SetTag(Button2, kTagKVA);
       break;
     case TEdition::KVB:
@@ -144,6 +155,7 @@ void TfmWindows_Update::CheckDone(const TWorkflowReport& report) {
 }
 
 void TfmWindows_Update::ConnectionEdited() {
+  ++fieldEdits_;
   Button2->setEnabled(false);
 }
 

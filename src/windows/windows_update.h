@@ -76,8 +76,12 @@ class TfmWindows_Update final : public TToolWindowBase {
   std::unique_ptr<TUpdateCheck> check_;
   std::unique_ptr<TUpdateKVA> kva_;
   std::unique_ptr<TUpdateKVB> kvb_;
-  // The conversion box as it was before a KVB check cleared and disabled it.
+  // The conversion box as it was before a KVB check cleared and disabled it; forgotten once the
+  // operator sets the box by hand.
   std::optional<bool> convertBeforeKvb_;
+  // Edits of the connection fields so far, and their count when the running check started.
+  unsigned fieldEdits_ = 0;
+  unsigned checkedFields_ = 0;
 };
 
 }  // namespace trivane

@@ -48,7 +48,8 @@ TExm16Reaction TExm16Programming::Start(TCommTask& engine, const TExm16Choices& 
                                         TWorkflow::TConnectionSource connection) {
   const std::optional<TExm16> record = BuildExm16(choices);
   if (!record) {
-    return TExm16Reaction{Running(), TExm16Dialog{TExm16DialogKind::Warning, kMsgExmSpeedRange}};
+    flow_.Abandon();
+    return TExm16Reaction{false, TExm16Dialog{TExm16DialogKind::Warning, kMsgExmSpeedRange}};
   }
   record_ = *record;
   no_ = TargetModuleOf(choices);

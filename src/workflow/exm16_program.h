@@ -37,7 +37,8 @@ struct TExm16Reaction {
 
 // Programming an expansion module: one task that sends the record built from the window's
 // choices to the chosen module, polled until its final status. Starting again while a task runs
-// queues a new one and follows only that; the earlier task's outcome is never reported.
+// queues a new one, or refuses, and follows only the new one; the earlier task's outcome is
+// never reported.
 class TExm16Programming {
  public:
   TExm16Programming();
@@ -45,7 +46,8 @@ class TExm16Programming {
   TExm16Programming& operator=(const TExm16Programming&) = delete;
 
   // Builds the record and queues it. A refused choice (a speed outside the 16-bit field) queues
-  // nothing and gives the warning; the connection is then not even read.
+  // nothing and gives the warning; the connection is then not even read, and a task still
+  // polled from an earlier press is no longer followed: its dialog would open over the warning.
   TExm16Reaction Start(TCommTask& engine, const TExm16Choices& choices,
                        TWorkflow::TConnectionSource connection);
   // One tick of Timer1.

@@ -23,6 +23,13 @@ unsigned DbPortFromEnvironment() {
   return port;
 }
 
+std::u16string NotRecordedNote(std::u16string_view serial, std::u16string_view mac) {
+  std::u16string note = u"Trivane na stanowisku ma numer seryjny ";
+  note.append(serial).append(u" i numer MAC ").append(mac);
+  note += u", ale nie jest zapisany w bazie danych.";
+  return note;
+}
+
 std::optional<TFactoryBoard> BoardOf(std::u16string_view realization) {
   if (realization == u"KVAC" || realization == u"KVAD") return TFactoryBoard::F101;
   if (realization == u"KVBC" || realization == u"KVBD") return TFactoryBoard::F405;
@@ -146,6 +153,7 @@ bool TFactoryRun::Finish(const TDbSettings& db, const TFactoryChoice& choice) {
                          choice.Subtype, std::u16string(kCarriedFirmware)};
   if (!connection.Connected() || !connection.Register(unit)) {
     Say(kMsgNotRegistered);
+    if (face_.Log) face_.Log(NotRecordedNote(serial_, mac_));
     return false;
   }
   Say(kMsgDone);

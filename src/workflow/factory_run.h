@@ -39,6 +39,10 @@ inline constexpr std::u16string_view kMsgNotRegistered =
 inline constexpr std::u16string_view kMsgF101Replug =
     u"1). Wyłącz trivane-a.\r2). Odłącz programator od trivane-a.\r3). Włącz trivanea.\r4). "
     u"Kliknij OK";
+// The log line after a failed registration, for the unit with `serial` and `mac`.
+std::u16string NotRecordedNote(std::u16string_view serial, std::u16string_view mac);
+inline constexpr std::u16string_view kMsgRunBrokenOff =
+    u"Programowanie przerwane: okno zostało zamknięte.";
 inline constexpr std::u16string_view kRefreshTitle = u"Numer seryjny";
 inline constexpr std::u16string_view kRefreshPrompt = u"Podaj numer seryjny trivanea.";
 
@@ -80,9 +84,11 @@ struct TFactoryChoice {
 // "KVAC", "KVAD" → F101; "KVBC", "KVBD" → F405; anything else → none.
 std::optional<TFactoryBoard> BoardOf(std::u16string_view realization);
 
-// Where the status line and the progress bar of a face are.
+// Where the status line, the log and the progress bar of a face are.
 struct TFactoryFace {
   std::function<void(std::u16string_view)> Status = {};
+  // Lines that must stay readable after the status line moves on (the window's memo).
+  std::function<void(std::u16string_view)> Log = {};
   std::function<void(std::int32_t)> Progress = {};
   std::function<void(std::int32_t)> Maximum = {};
 };
@@ -119,7 +125,9 @@ class TFactoryRun {
   std::unique_ptr<TWorkflow> DataFlashPhase(TFlashImages& images);
 
   // The final step: bar full, "Programowanie OK.", then the registration when the unit was
-  // prepared. True when the unit is done: registered, or refreshed.
+  // prepared. True when the unit is done: registered, or refreshed. A unit that could not be
+  // registered (a server gone, a serial or MAC address already recorded) is programmed all the
+  // same, so the log says which serial and MAC address it carries.
   bool Finish(const TDbSettings& db, const TFactoryChoice& choice);
 
   const std::u16string& Serial() const { return serial_; }

@@ -108,6 +108,12 @@ class TWorkflow {
 
   int CurrentStep() const { return current_; }
   bool Running() const { return current_ != kEnd; }
+  // Stops following the running step's task, which is left to the engine and never reported;
+  // the workflow has ended without a result.
+  void Abandon() {
+    current_ = kEnd;
+    failed_ = false;
+  }
 
   // For continuations.
   void Say(std::u16string_view message);

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Błąd: trivane nie odpowiada."}));
 
 TEST_F(CliFactory, PreparedUnitIsRecorded) {
-  const auto db = testing::TestDbSettings();
+  const auto db = testing::RequiredTestDb();
   if (!db) GTEST_SKIP() << testing::kNoTestDb;
   testing::RawDb raw;
   ASSERT_TRUE(raw.Open(*db)) << raw.Error();

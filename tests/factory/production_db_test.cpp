@@ -3,6 +3,7 @@
 #include "support/test_db.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +68,8 @@ TUnitRecord Unit(std::u16string serial) {
 class ProductionDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::optional<TDbSettings> settings = testing::TestDbSettings();
-    if (!settings) {
-      GTEST_SKIP() << "TRIVANE_TEST_DB_HOST/PORT/PASSWORD are not set: start a database with "
-                      "scripts/test_db.sh start DIR and source DIR/env";
-    }
+    std::optional<TDbSettings> settings = testing::RequiredTestDb();
+    if (!settings) GTEST_SKIP() << testing::kNoTestDb;
     settings_ = *settings;
     ASSERT_TRUE(raw_.Open(settings_)) << "test database unreachable: " << raw_.Error();
     ASSERT_TRUE(raw_.Execute("TRUNCATE TABLE trivane")) << raw_.Error();
@@ -117,6 +116,22 @@ TEST_F(ProductionDbTest, LastSerialIsTheNewestUnit) {
   ASSERT_TRUE(raw_.InsertAt("Q0006SLX", "'2030-01-01 00:00:00'")) << raw_.Error();
   ASSERT_EQ(db.LastSerial(serial), TProductionDb::TLastSerial::Found) << db.LastError();
   EXPECT_EQ(serial, u"Q0008SLX");
+}
+
+// Two benches that prepared the same number: a second record of a serial number, or of a MAC
+// address, fails and the table keeps the first.
+TEST_F(ProductionDbTest, SecondRecordOfASerialOrAMacFails) {
+  TProductionDb db(settings_);
+  ASSERT_TRUE(db.Register(Unit(u"N0123WIX"))) << db.LastError();
+  TUnitRecord sameSerial = Unit(u"N0123WIX");
+  sameSerial.Mac = u"02-4F-7C-00-00-7D";
+  const TUnitRecord sameMac = Unit(u"N0124WIX");
+  for (const TUnitRecord& unit : {sameSerial, sameMac}) {
+    EXPECT_FALSE(db.Register(unit));
+    EXPECT_NE(db.LastError().find("Duplicate"), std::string::npos) << db.LastError();
+  }
+  EXPECT_EQ(raw_.Rows("SELECT serial, mac FROM trivane"),
+            (std::vector<std::vector<std::string>>{{"N0123WIX", "02-4F-7C-00-00-7C"}}));
 }
 
 // Texts reach the table exactly as given: quotes, backslashes and SQL never change the
@@ -181,6 +196,62 @@ TEST_F(ProductionDbTest, WrongPasswordIsNotConnected) {
   TProductionDb db(settings);
   ExpectNothingWorks(db);
   EXPECT_TRUE(raw_.Rows("SELECT serial FROM trivane").empty());
+}
+
+// Sets environment variables for one test and puts back what they held.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+  // A null value removes the variable.
+  void Set(const std::string& name, const char* value) {
+    if (saved_.find(name) == saved_.end()) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name.c_str(), value, 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Without the database's settings a test skips where a person runs it, and fails under CI and
+// under the test command, where a skip would pass unnoticed.
+TEST(TestDbRequirementTest, MissingDatabaseFailsOnlyWhereItIsRequired) {
+  struct Case {
+    const char* Ci;
+    const char* TestCommand;
+    bool Fails;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false}, {"true", nullptr, true}, {"false", nullptr, false},
+      {nullptr, "1", true},      {nullptr, "0", false},   {"true", "1", true},
+  };
+  ScopedEnvironment environment;
+  environment.Set("TRIVANE_TEST_DB_HOST", nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CI=") + (c.Ci ? c.Ci : "(unset)") +
+                 " TRIVANE_TEST_COMMAND=" + (c.TestCommand ? c.TestCommand : "(unset)"));
+    environment.Set("CI", c.Ci);
+    environment.Set("TRIVANE_TEST_COMMAND", c.TestCommand);
+    if (c.Fails) {
+      EXPECT_NONFATAL_FAILURE((void)testing::RequiredTestDb(), "TRIVANE_TEST_DB_HOST");
+    } else {
+      EXPECT_FALSE(testing::RequiredTestDb());
+    }
+  }
 }
 
 // Servers that cannot be reached need no test database: a closed port refuses at once, and a

@@ -1,5 +1,7 @@
 #include "factory/serial_port.h"
 
+#include "factory/serial_line_settings.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +157,50 @@ TEST(SerialPortInvalidHandle, EveryFunctionDoesNothing) {
   EXPECT_EQ(data, (std::array<std::uint8_t, 4>{9, 9, 9, 9}));
   COM_Close(port);
   EXPECT_EQ(port, INVALID_HANDLE_VALUE);
+}
+
+// What a real adapter is set to. A pseudo-terminal drops parity, so no test through one could
+// see it lost; the settings are checked as built, from a driver state with every flag set.
+TEST(SerialLineSettings, RawEightBitsTheParityTwoStopBitsAndTheSpeed) {
+  termios dirty;
+  std::memset(&dirty, 0xFF, sizeof dirty);
+  struct Case {
+    std::uint8_t parity;
+    tcflag_t bits;
+  };
+  const Case cases[] = {{NOPARITY, 0},
+                        {ODDPARITY, PARENB | PARODD},
+                        {EVENPARITY, PARENB},
+                        {MARKPARITY, PARENB | PARODD | CMSPAR},
+                        {SPACEPARITY, PARENB | CMSPAR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.parity));
+    termios tio{};
+    ASSERT_TRUE(LineSettings(dirty, 115200, c.parity, false, tio));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | PARODD | CMSPAR), c.bits);
+    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | IXANY), 0u);
+    // Raw: no line editing, echo, signals, translations or output processing.
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_cc[VMIN], 0);
+    EXPECT_EQ(tio.c_cc[VTIME], 0);
+    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B115200));
+  }
+  termios tio{};
+  ASSERT_TRUE(LineSettings(dirty, 9600, EVENPARITY, true, tio));
+  EXPECT_NE(tio.c_cflag & CRTSCTS, 0u);
+  EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
+  // Refused, and the settings left as they were.
+  const termios before = tio;
+  EXPECT_FALSE(LineSettings(dirty, 115201, EVENPARITY, false, tio));
+  EXPECT_FALSE(LineSettings(dirty, 115200, 5, false, tio));
+  EXPECT_EQ(std::memcmp(&tio, &before, sizeof tio), 0);
 }
 
 TEST(SerialPortOpen, RefusesWhatTheLineCannotBeSetTo) {

@@ -142,6 +142,36 @@ TEST_F(BootLoaderTest, StartsTheProgramAfterProgramming) {
   EXPECT_TRUE(Said("Uruchomiony program pod adresem 0x08000000."));
 }
 
+// An erase whose acknowledgement comes after the attempt was given up: the retry discards it,
+// as read as its own command's ACK it would shift every later answer by one byte.
+TEST_F(BootLoaderTest, LateEraseAnswerIsDiscardedBeforeTheRetry) {
+  for (const bool extendedErase : {false, true}) {
+    SCOPED_TRACE(extendedErase ? "extended erase" : "erase");
+    messages_.clear();
+    StartChip(extendedErase ? 0x0413 : 0x0410, extendedErase);
+    BootSimFaults faults;
+    faults.LateAckErases = 1;
+    sim_->SetFaults(faults);
+    FillImage(0x400);
+    EXPECT_TRUE(Program(0x400)) << boot_->ErrorInfo();
+    EXPECT_TRUE(Said("Pamięć flash wykasowana."));
+    EXPECT_TRUE(Said("Weryfikacja poprawna."));
+    boot_->ClosePort();
+  }
+}
+
+// Go leaves the bootloader: nothing more may be sent before the chip is synchronised again.
+TEST_F(BootLoaderTest, GoEndsTheSynchronisation) {
+  StartChip(0x0410, false);
+  Connect();
+  ASSERT_TRUE(boot_->DeviceGo(kBase));
+  EXPECT_FALSE(boot_->IsSynchronized());
+  std::uint8_t data[4] = {};
+  const auto sent = sim_->Traffic().BytesFromHost;
+  EXPECT_FALSE(boot_->DeviceReadMemory(kBase, 4, data));
+  EXPECT_EQ(sim_->Traffic().BytesFromHost, sent);
+}
+
 // A protected chip refuses Go, so the run names the start address it could not reach.
 TEST_F(BootLoaderTest, GoAfterProtectionResynchronisesFirst) {
   StartChip(0x0413, true);

@@ -91,6 +91,42 @@ TEST_F(ProgramBufferTest, LoadFromMemoryUpToTheBufferEnd) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(progress_[0], 0);
   EXPECT_EQ(boot_->ReadByte(kLast), 0u);
+
+  EXPECT_FALSE(boot_->LoadBinProgramFromMemory(nullptr, 0, 0x10));
+  EXPECT_EQ(boot_->ErrorInfo(), "Błąd: brak danych.");
+  EXPECT_TRUE(boot_->LoadBinProgramFromMemory(nullptr, 0, 0));  // nothing to copy
+}
+
+// A file larger than its area (the buffer from Offset on), or a HEX text over 16 MiB, is refused
+// before it is read; the files here are sparse, so they take no room on the disk.
+TEST_F(ProgramBufferTest, OversizedFilesAreRefusedUnread) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    bool hex;
+    std::uint32_t offset;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"binary the size of the buffer", 0x800000, false, 0, false},
+      {"binary one byte over", 0x800001, false, 0, true},
+      {"binary over what is left from the offset", 0x200, false, 0x7FFF00, true},
+      {"HEX of 16 MiB", std::uintmax_t{16} << 20, true, 0, false},
+      {"HEX one byte over 16 MiB", (std::uintmax_t{16} << 20) + 1, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = File(c.hex ? "big.hex" : "big.bin");
+    std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+    std::filesystem::resize_file(path, c.size);
+    auto boot = std::make_unique<TSTM32BootLoader>();
+    const bool loaded = c.hex ? boot->LoadHexProgramFromFile(path, c.offset, 0, false)
+                              : boot->LoadBinProgramFromFile(path, c.offset, 0x100);
+    EXPECT_EQ(loaded, !c.refused);
+    EXPECT_EQ(boot->ErrorInfo(),
+              c.refused ? "Błąd: za duży plik \"" + path.string() + "\"." : std::string());
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(ProgramBufferTest, BinaryFileRoundTripAndMessages) {
@@ -170,6 +206,8 @@ const HexCase kHexCases[] = {
      kBase + 0x13, 4},
     {"offset and no final break", ":020000040800F2\r\n:0400100001020304E2", 0x100, 0, false, true,
      "", kBase + 0x113, 4},
+    {"CR-only line ends", ":020000040800F2\r:0400100001020304E2\r:00000001FF\r", 0, 0, false, true,
+     "", kBase + 0x13, 4},
     {"type 05 sets the base", ":0400000508000000EF\n:010020007768\n", 0, 0, false, true, "",
      kBase + 0x20, 0x77},
     {"size limit", ":020000040800F2\n:0400100001020304E2\n", 0, 2, false, true, "", kBase + 0x12,

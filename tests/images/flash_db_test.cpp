@@ -145,6 +145,15 @@ TEST_F(BufDb, LoadsThatCannotReadTouchNoEntry) {
   EXPECT_NE(text.find("brak.gif"), std::string::npos) << text;
   EXPECT_FALSE(images_.Buf_DB_LoadFromFile(1, dir.path(), free_));  // a folder
   EXPECT_EQ(images_.LastError().Fault, TImageFault::UnreadableFile);
+  // One byte larger than the whole area: refused before it is read.
+  const auto huge = dir.path() / "ogromny.gif";
+  std::ofstream(huge, std::ios::binary).close();
+  std::filesystem::resize_file(huge, 0x80001);
+  EXPECT_FALSE(images_.Buf_DB_LoadFromFile(1, huge, free_));
+  EXPECT_EQ(images_.LastError().Fault, TImageFault::FileTooLarge);
+  const std::string tooLarge = Utf16ToUtf8(ImageErrorText(images_.LastError()));
+  EXPECT_NE(tooLarge.find("ogromny.gif\" jest większy niż obszar zasobów."), std::string::npos)
+      << tooLarge;
   EXPECT_EQ(Entry(1), Bytes(8, 0));
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "engine_helpers.h"
 #include "link/comm_task.h"
@@ -156,14 +159,16 @@ TEST(EngineNoController, DestroyingTheEngineStopsItsWorkers) {
   options.faults[0xAA] = sim::FaultMode::NoAnswer;
   const auto controller = StartSimulator(options);
   ASSERT_NE(controller, nullptr);
+  auto engine = std::make_unique<TCommTask>(QuickTimeouts());
+  engine->AddTaskVersion(kHost, controller->Port(), kPresetPassword, true);
+  while (controller->RequestCount(0xAA) == 0) std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
-  {
-    TCommTask engine(QuickTimeouts());
-    engine.AddTaskVersion(kHost, controller->Port(), kPresetPassword, true);
-    while (controller->RequestCount(0xAA) == 0) std::this_thread::yield();
-  }
-  // The worker finished its pass (the 300 ms read) before the engine was gone.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  engine.reset();
+  // The worker's read (300 ms) was cut short rather than waited out, and the worker is gone:
+  // nothing more reaches the controller.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(controller->RequestCount(0xAA), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The connect time-out of the TCP client covers resolving and connecting together: a name
 // lookup that never answers, a slow one followed by addresses that do not answer either, and
-// a numeric address that never waits for a lookup at all. Everything stays on loopback.
+// a numeric address that never waits for a lookup at all; and an engine that goes away while its
+// worker waits in a connect or a read. Everything stays on loopback.
 
 #include "link/tcp_client.h"
+
+#include "link/comm_task.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -173,6 +177,31 @@ TEST_F(TcpClientConnect, ClientGoesAwayWhileItsLookupIsStuck) {
   EXPECT_EQ(held_->calls.load(), 1);
   // TearDown lets the lookup answer into a state that only its helper still holds.
 }
+
+// An engine destroyed while its worker waits on a controller that does not answer, in the
+// connect (stalled listener) or in the read (accepting listener), goes at once instead of after
+// the 5 s time-outs: a window that is closed mid-transfer must not freeze.
+class EngineShutdown : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EngineShutdown, DoesNotWaitOutTheTimeOuts) {
+  constexpr auto kCloseLimit = milliseconds(1000);
+  constexpr auto kWorkerBusyWait = milliseconds(5000);
+  Listener listener(GetParam());
+  auto engine = std::make_unique<TCommTask>();
+  const std::int32_t id = engine->AddTaskVersion(u"127.0.0.1", listener.Port(), u"1234", true);
+  const auto deadline = Clock::now() + kWorkerBusyWait;
+  while (engine->GetTaskStatus(id) != statProgress && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  ASSERT_EQ(engine->GetTaskStatus(id), statProgress);
+  // Well inside the wait by now.
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto start = Clock::now();
+  engine.reset();
+  EXPECT_LT(Clock::now() - start, kCloseLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConnectAndRead, EngineShutdown, ::testing::Values(true, false));
 
 }  // namespace
 }  // namespace trivane

@@ -3,9 +3,11 @@
 // The throwaway production database of scripts/test_db.sh, when its variables are set, and the
 // tests' own raw connection to prepare and inspect its table behind the code under test.
 
+#include <gtest/gtest.h>
 #include <mysql.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,27 @@ inline std::optional<TDbSettings> TestDbSettings() {
   settings.Port = static_cast<unsigned>(std::strtoul(port, nullptr, 10));
   settings.Password = password;
   settings.ConnectTimeoutSeconds = 1;
+  return settings;
+}
+
+// Under CI (CI=true) and under the test command (TRIVANE_TEST_COMMAND=1) every database test must
+// run: a database that is missing there is a broken setup, not a reason to skip.
+inline bool TestDbRequired() {
+  const auto set = [](const char* name, const char* value) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::strcmp(text, value) == 0;
+  };
+  return set("CI", "true") || set("TRIVANE_TEST_COMMAND", "1");
+}
+
+// The database settings for a test that needs them. When none are set the caller skips with
+// kNoTestDb, which prints why; where the database is required, the missing settings are also a
+// failure, so the skip does not pass.
+inline std::optional<TDbSettings> RequiredTestDb() {
+  std::optional<TDbSettings> settings = TestDbSettings();
+  if (!settings && TestDbRequired()) {
+    ADD_FAILURE() << kNoTestDb << " (required under CI=true and TRIVANE_TEST_COMMAND=1)";
+  }
   return settings;
 }
 
@@ -63,9 +86,10 @@ class RawDb {
     return rows;
   }
   // A unit recorded at `when`, an SQL expression (a quoted date and time, or NOW() - ...).
+  // Its MAC address is made from the serial, as the table takes each address once.
   bool InsertAt(const std::string& serial, const std::string& when) {
-    return Execute("INSERT INTO trivane VALUES ('" + serial + "', " + when +
-                   ", '02-4F-7C-00-00-01', 'PL', 'KVAC', 'M1Q', 'V4.1.2d')");
+    return Execute("INSERT INTO trivane VALUES ('" + serial + "', " + when + ", 'SIM-" + serial +
+                   "', 'PL', 'KVAC', 'M1Q', 'V4.1.2d')");
   }
   // A unit recorded a day ago: older than any the code under test records.
   bool InsertSerial(const std::string& serial) {

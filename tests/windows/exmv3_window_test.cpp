@@ -1,6 +1,6 @@
 // The expansion module window against a simulated controller on loopback: what a press of
-// "Programuj" sends, the three result dialogs, the refused speed, pressing again while a task
-// runs, and closing the window while Timer1 runs.
+// "Programuj" sends, the three result dialogs, the refused speed (also while a task runs),
+// pressing again while a task runs, and closing the window while Timer1 runs.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -215,6 +216,53 @@ TEST_F(Exmv3Window, PressingAgainFollowsOnlyTheNewestTask) {
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ((*written)[64], 0xC0);  // 4800 = 0x12C0, the newest record
   EXPECT_EQ((*written)[65], 0x12);
+}
+
+// A message box that keeps the window's timers running while it is open, as a modal one does,
+// and counts how many are open at once.
+class ModalDialogs final : public TDialogs {
+ public:
+  void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override {
+    Messages.push_back({kind, text});
+    ++open_;
+    MostOpen = std::max(MostOpen, open_);
+    QTest::qWait(kOpenMs);
+    --open_;
+  }
+  QString OpenFileName(QWidget*, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  bool InputQuery(QWidget*, const QString&, const QString&, QString&) override { return false; }
+
+  // Long enough for a task under way to end while the box is open.
+  static constexpr int kOpenMs = 1500;
+  std::vector<testing::ScriptedDialogs::Message> Messages;
+  int MostOpen = 0;
+
+ private:
+  int open_ = 0;
+};
+
+TEST_F(Exmv3Window, ARefusedSpeedStopsFollowingTheTaskBeforeIt) {
+  ModalDialogs modal;
+  TToolContext context;
+  context.Dialogs = &modal;
+  context.Transport = testing::QuickTimeouts();
+  const std::string port = std::to_string(controller_->Port());
+  context.Presets =
+      TConnectionPresets{u"127.0.0.1", std::u16string(port.begin(), port.end()), u"1234"};
+  TfmWindows_Exmv3_Set window(context);
+  controller_->SetDelay(kExtSave0, std::chrono::milliseconds(300));
+  QTest::mouseClick(window.Button1, Qt::LeftButton);
+  ASSERT_TRUE(window.Timer1->isActive());
+  window.Edit7->setText(QStringLiteral("70000"));
+  QTest::mouseClick(window.Button1, Qt::LeftButton);
+  EXPECT_FALSE(window.Timer1->isActive());
+  EXPECT_EQ(modal.MostOpen, 1);
+  ASSERT_EQ(modal.Messages.size(), 1u);
+  EXPECT_EQ(modal.Messages[0].Kind, TMessageKind::Warning);
+  // The first task still reached the module; only its dialog is gone.
+  EXPECT_TRUE(
+      QTest::qWaitFor([this] { return controller_->ExpansionModule(0).has_value(); }, kTaskWaitMs));
 }
 
 TEST_F(Exmv3Window, ClosingWhileTimer1RunsLeavesNothingFiring) {

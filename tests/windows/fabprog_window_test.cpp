@@ -10,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -145,18 +148,67 @@ TEST_F(FabProgWindow, BootloaderFailureLeavesTheProgramButtonEnabled) {
   EXPECT_TRUE(dialogs_.Messages.empty());
 }
 
-TEST_F(FabProgWindow, F101UnitFromTheDatabaseToGotowe) {
-  const auto db = testing::TestDbSettings();
+// Closing the window mid-run breaks the bootloader run off instead of waiting for it: a chip
+// that never answers the synchronisation (ten rounds of 1 s), and one on a paced line closed
+// while its blocks are written (some 20 s of writing and verifying left).
+TEST_F(FabProgWindow, ClosingMidProgrammingBreaksTheRunOff) {
+  constexpr auto kCloseLimit = std::chrono::seconds(2);
+  struct Case {
+    const char* Name;
+    bool Paced;
+    std::uint32_t SilentSyncs;
+    QString CloseAfter;  // memo text that must be there before the window is closed
+  };
+  const Case cases[] = {
+      {"silent chip", false, bootsim::kForever, QString()},
+      {"writing blocks", true, 0, QStringLiteral("Programowanie...")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bootsim::BootSimOptions options;
+    options.ProductId = testing::kProductF101;
+    options.Pacing = c.Paced;
+    bootsim::BootSimulator chip(options);
+    ASSERT_TRUE(chip.Start());
+    bootsim::BootSimFaults faults;
+    faults.SilentSyncs = c.SilentSyncs;
+    chip.SetFaults(faults);
+    PlugProgrammer(chip);
+    auto window = std::make_unique<TfmWindows_FabProg>(context_);
+    dialogs_.InputAnswers.push_back(QStringLiteral("N0123WIX"));
+    window->Button3Click();
+    Choose(*window, QStringLiteral("KVAC"));
+    window->Button2Click();
+    ASSERT_TRUE(window->Busy());
+    const auto deadline = Clock::now() + kRunDeadline;
+    while (!window->Memo1->toPlainText().contains(c.CloseAfter) && Clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Well inside the wait or the writing.
+    QTest::qWait(300);
+    ASSERT_TRUE(window->Busy());
+
+    const auto start = Clock::now();
+    window->close();
+    EXPECT_FALSE(window->Busy());
+    EXPECT_TRUE(window->Memo1->toPlainText().endsWith(
+        QStringLiteral("Programowanie przerwane: okno zostało zamknięte.")));
+    window.reset();
+    EXPECT_LT(Clock::now() - start, kCloseLimit);
+  }
+}
+
+// Two units one after the other in the same open window: the second board was switched on
+// afresh, so its network phase must not go out on the first one's connection.
+TEST_F(FabProgWindow, TwoF101UnitsFromTheDatabaseToGotowe) {
+  const auto db = testing::RequiredTestDb();
   if (!db) GTEST_SKIP() << testing::kNoTestDb;
   testing::RawDb raw;
   ASSERT_TRUE(raw.Open(*db)) << raw.Error();
   ASSERT_TRUE(raw.Execute("TRUNCATE TABLE trivane"));
   ASSERT_TRUE(raw.InsertSerial("N0041WIX"));
-  auto chip = testing::StartBootSim(testing::kProductF101);
-  ASSERT_TRUE(chip);
   auto controller = testing::StartSimulator();
   ASSERT_TRUE(controller);
-  PlugProgrammer(*chip);
   setenv("TRIVANE_DB_PORT", std::to_string(db->Port).c_str(), 1);
   context_.Presets = {testing::kLoopbackHost, Utf8ToUtf16(std::to_string(controller->Port())),
                       kPresetPassword};
@@ -164,30 +216,78 @@ TEST_F(FabProgWindow, F101UnitFromTheDatabaseToGotowe) {
   TfmWindows_FabProg window(context_);
   window.Edit4->setText(QString::fromStdString(db->Host));
   window.Edit5->setText(QString::fromStdString(db->Password));
+  const QString macs[] = {QStringLiteral("02-4F-7C-00-00-2B"), QStringLiteral("02-4F-7C-00-00-2C")};
+  for (int unit = 0; unit < 2; ++unit) {
+    SCOPED_TRACE(unit + 1);
+    auto chip = testing::StartBootSim(testing::kProductF101);
+    ASSERT_TRUE(chip);
+    PlugProgrammer(*chip);
+    window.Button1Click();
+    EXPECT_EQ(window.Edit6->text().mid(1, 4),
+              unit == 0 ? QStringLiteral("0042") : QStringLiteral("0043"));
+    EXPECT_EQ(window.Edit7->text(), macs[unit]);
+    if (unit == 0) {
+      EXPECT_EQ(window.GroupBox->title(), QStringLiteral("Wybierz: język, wykonanie, podtyp."));
+      Choose(window, QStringLiteral("KVAC"));
+    }
+    window.Button2Click();
+    ExpectButtons(window, false, false, false);
+    ASSERT_TRUE(RunToEnd(window));
+
+    ASSERT_EQ(dialogs_.Messages.size(), static_cast<std::size_t>(unit + 1));
+    EXPECT_EQ(dialogs_.Messages[unit].Text,
+              QStringLiteral("1). Wyłącz trivane-a.\r2). Odłącz programator od trivane-a.\r3). "
+                             "Włącz trivanea.\r4). Kliknij OK"));
+    EXPECT_EQ(window.GroupBox->title(), QStringLiteral("GOTOWE !!!"));
+    EXPECT_EQ(window.ProgressBar1->maximum(), 2324);
+    EXPECT_EQ(window.ProgressBar1->value(), 2324);
+    EXPECT_TRUE(window.Memo1->toPlainText().contains(QStringLiteral("Procesor zsynchronizowany.")));
+    ExpectButtons(window, true, false, true);
+    EXPECT_EQ(controller->FlashArea().size(), images_.Buf_DB().size());
+    // A fresh engine, so a connection of its own for each unit.
+    EXPECT_EQ(controller->ConnectionsAccepted(), static_cast<std::uint64_t>(unit + 1));
+    const auto rows = raw.Rows(
+        "SELECT serial, mac, realization FROM trivane ORDER BY data_produkcji DESC, serial DESC");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(unit + 2));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{window.Edit6->text().toStdString(),
+                                                 macs[unit].toStdString(), "KVAC"}));
+  }
+}
+
+// Another bench recorded the same serial number meanwhile: the unit is programmed but not
+// recorded, and the memo says what it carries.
+TEST_F(FabProgWindow, SerialRecordedMeanwhileIsNamedInTheMemo) {
+  const auto db = testing::RequiredTestDb();
+  if (!db) GTEST_SKIP() << testing::kNoTestDb;
+  testing::RawDb raw;
+  ASSERT_TRUE(raw.Open(*db)) << raw.Error();
+  ASSERT_TRUE(raw.Execute("TRUNCATE TABLE trivane"));
+  auto chip = testing::StartBootSim(testing::kProductF405);
+  ASSERT_TRUE(chip);
+  // Option bytes as a programmed chip reads them back: the run leaves them as they are.
+  std::array<std::uint8_t, kOptionBytesF405> options{};
+  std::copy(std::begin(cOptionRdBytes), std::end(cOptionRdBytes), options.begin());
+  chip->SetOptionBytes(options);
+  PlugProgrammer(*chip);
+  setenv("TRIVANE_DB_PORT", std::to_string(db->Port).c_str(), 1);
+
+  TfmWindows_FabProg window(context_);
+  window.Edit4->setText(QString::fromStdString(db->Host));
+  window.Edit5->setText(QString::fromStdString(db->Password));
   window.Button1Click();
-  EXPECT_EQ(window.Edit6->text().mid(1, 4), QStringLiteral("0042"));
-  EXPECT_EQ(window.Edit7->text(), QStringLiteral("02-4F-7C-00-00-2B"));
-  EXPECT_EQ(window.GroupBox->title(), QStringLiteral("Wybierz: język, wykonanie, podtyp."));
-  Choose(window, QStringLiteral("KVAC"));
+  const QString serial = window.Edit6->text();
+  ASSERT_EQ(serial.size(), 8);
+  ASSERT_TRUE(raw.InsertSerial(serial.toStdString())) << raw.Error();
+  Choose(window, QStringLiteral("KVBC"));
   window.Button2Click();
-  ExpectButtons(window, false, false, false);
   ASSERT_TRUE(RunToEnd(window));
 
-  ASSERT_EQ(dialogs_.Messages.size(), 1u);
-  EXPECT_EQ(dialogs_.Messages[0].Text,
-            QStringLiteral("1). Wyłącz trivane-a.\r2). Odłącz programator od trivane-a.\r3). "
-                           "Włącz trivanea.\r4). Kliknij OK"));
-  EXPECT_EQ(window.GroupBox->title(), QStringLiteral("GOTOWE !!!"));
-  EXPECT_EQ(window.ProgressBar1->maximum(), 2324);
-  EXPECT_EQ(window.ProgressBar1->value(), 2324);
-  EXPECT_TRUE(window.Memo1->toPlainText().contains(QStringLiteral("Procesor zsynchronizowany.")));
-  ExpectButtons(window, true, false, true);
-  EXPECT_EQ(controller->FlashArea().size(), images_.Buf_DB().size());
-  const auto rows =
-      raw.Rows("SELECT serial, mac, realization FROM trivane ORDER BY data_produkcji DESC");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{window.Edit6->text().toStdString(),
-                                               "02-4F-7C-00-00-2B", "KVAC"}));
+  EXPECT_EQ(window.GroupBox->title(), QStringLiteral("Błąd: nie można zarejestrować trivane-a."));
+  EXPECT_TRUE(window.Memo1->toPlainText().endsWith(
+      QStringLiteral("Trivane na stanowisku ma numer seryjny ") + serial +
+      QStringLiteral(" i numer MAC 02-4F-7C-00-00-02, ale nie jest zapisany w bazie danych.")))
+      << window.Memo1->toPlainText().toStdString();
+  EXPECT_EQ(raw.Rows("SELECT serial FROM trivane").size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "settings_window_fixture.h"
 
 #include <QCheckBox>
+#include <chrono>
 
 #include "config/decoder.h"
 #include "workflow/settings_messages.h"
@@ -57,6 +58,22 @@ std::u16string DecodeController(const sim::SimController& controller, TEdition e
 }
 
 class SettingsChain : public testing::SettingsWindowTest {};
+
+// Closing the window while a read waits on a controller gone silent: the engine does not wait out
+// its 5 s time-outs, so the window is gone at once.
+TEST_F(SettingsChain, ClosingMidReadDoesNotWaitForTheController) {
+  constexpr auto kCloseLimit = std::chrono::milliseconds(1000);
+  StartController("KVAC");
+  controller_->SetFault(Code(Cmd::PageRead), sim::FaultMode::NoAnswer);
+  OpenWindow(TCommTask::TransportFactory{});
+  QTest::mouseClick(window_->Button1, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->RequestCount(Code(Cmd::PageRead)) > 0; },
+                              testing::kChainWaitMs));
+  const auto start = std::chrono::steady_clock::now();
+  window_->close();
+  window_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kCloseLimit);
+}
 
 class SettingsEditionChain : public SettingsChain,
                              public ::testing::WithParamInterface<EditionCase> {};

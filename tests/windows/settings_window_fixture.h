@@ -104,10 +104,11 @@ class SettingsWindowTest : public ::testing::Test {
     OpenWindow();
   }
 
-  void OpenWindow() {
+  // Short time-outs unless told otherwise (an empty factory: the engine's own, 5 s each).
+  void OpenWindow(TCommTask::TransportFactory transport = testing::QuickTimeouts()) {
     TToolContext context;
     context.Dialogs = &dialogs_;
-    context.Transport = testing::QuickTimeouts();
+    context.Transport = std::move(transport);
     context.Presets = TConnectionPresets{u"127.0.0.1", std::u16string(), u"1234"};
     const std::string port = std::to_string(controller_ ? controller_->Port() : 7);
     context.Presets.Port.assign(port.begin(), port.end());

@@ -1,5 +1,6 @@
 // The firmware update window against a simulated controller that restarts after the update
-// command: the check and what it enables, and a KVA update with the real restart wait.
+// command: the check and what it enables, the conversion box across editions, and a KVA update
+// with the real restart wait.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,10 @@ namespace {
 
 // A KVA update moves about 2400 pages at one per 10 ms worker pass, then waits 10 s.
 constexpr int kUpdateWaitMs = 90000;
+// How much earlier than its interval a timer may be seen to fire.
+constexpr int kTimerSlackMs = 200;
+
+using Clock = std::chrono::steady_clock;
 
 class UpdateWindowTest : public ::testing::Test {
  protected:
@@ -109,11 +115,20 @@ TEST_F(UpdateWindowTest, ChecksChooseTheWorkflowAndKeepTheConversionBoxOfAKvaCon
   EXPECT_TRUE(window_->CheckBox1->isEnabled());
   EXPECT_TRUE(window_->CheckBox1->isChecked());
 
-  // A refused check leaves the button as it was.
+  // A check that runs leaves no way to the workflow the previous one chose.
+  QTest::mouseClick(window_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(window_->Timer1->isActive());
+  EXPECT_FALSE(window_->Button2->isEnabled());
+  Run(window_->Button1);
+  EXPECT_TRUE(window_->Button2->isEnabled());
+
+  // A board swapped in at the same address and refused must not get the last board's workflow.
   SetIdentity("KVAC", 'A');
   Run(window_->Button1);
   EXPECT_EQ(Info(), QStringLiteral("Brak zwory odblokowującej programowanie trivane-a."));
-  EXPECT_TRUE(window_->Button2->isEnabled());
+  EXPECT_FALSE(window_->Button2->isEnabled());
+  EXPECT_EQ(TfmWindows_Update::Tag(window_->Button2), 0);
+  SetIdentity("KVAC", 'e');
 
   // Two presses at once: both tasks are queued, only the newest is polled, one timer runs.
   const auto versions = controller_->RequestCount(Code(Cmd::Version));
@@ -126,9 +141,41 @@ TEST_F(UpdateWindowTest, ChecksChooseTheWorkflowAndKeepTheConversionBoxOfAKvaCon
   // Another address, port or password needs a new check.
   QTest::keyClicks(window_->Edit3, QStringLiteral("5"));
   EXPECT_FALSE(window_->Button2->isEnabled());
+
+  // Nor does a check count when the fields were edited while it ran, even back to the same text.
+  QTest::keyClick(window_->Edit3, Qt::Key_Backspace);
+  QTest::mouseClick(window_->Button1, Qt::LeftButton);
+  QTest::keyClicks(window_->Edit1, QStringLiteral("9"));
+  QTest::keyClick(window_->Edit1, Qt::Key_Backspace);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveTimers(Timers()) == 0; }, 10000));
+  EXPECT_EQ(Info(), QStringLiteral("TriVane \"KVA\" jest gotowy do aktualizacji."));
+  EXPECT_FALSE(window_->Button2->isEnabled());
 }
 
-TEST_F(UpdateWindowTest, KvaUpdateWithoutConversionEndsEmptyAfterTheRealRestartWait) {
+TEST_F(UpdateWindowTest, TheOperatorsHandOnTheConversionBoxOutlastsAKvbCheck) {
+  // Box cleared, KVB check, KVB update (refused here, which ends it as quickly), box ticked by
+  // hand: the next KVA check keeps the tick.
+  QTest::mouseClick(window_->CheckBox1, Qt::LeftButton);
+  ASSERT_FALSE(window_->CheckBox1->isChecked());
+  SetIdentity("KVBC", 'e');
+  Run(window_->Button1);
+  ASSERT_TRUE(window_->Button2->isEnabled()) << Info().toStdString();
+  controller_->SetFault(Code(Cmd::PageWrite), sim::FaultMode::Refuse);
+  Run(window_->Button2);
+  EXPECT_EQ(Info(), QStringLiteral("Błąd: błąd komunikacji ze trivane-em."));
+  ASSERT_TRUE(window_->CheckBox1->isEnabled());
+  QTest::mouseClick(window_->CheckBox1, Qt::LeftButton);
+  ASSERT_TRUE(window_->CheckBox1->isChecked());
+
+  controller_->ClearFaults();
+  SetIdentity("KVAC", 'e');
+  Run(window_->Button1);
+  EXPECT_EQ(TfmWindows_Update::Tag(window_->Button2), 1);
+  EXPECT_TRUE(window_->CheckBox1->isEnabled());
+  EXPECT_TRUE(window_->CheckBox1->isChecked());
+}
+
+TEST_F(UpdateWindowTest, KvaUpdateStartedDuringACheckWaitsTheFullRestartAndEndsEmpty) {
   const std::vector<std::uint8_t> config(kKVAConfigSize, 0x5A);
   const std::vector<std::uint8_t> texts(kKVATextSize, 0x41);
   ASSERT_TRUE(controller_->SetKVAConfigImage(config));
@@ -137,11 +184,33 @@ TEST_F(UpdateWindowTest, KvaUpdateWithoutConversionEndsEmptyAfterTheRealRestartW
   ASSERT_TRUE(window_->Button2->isEnabled()) << Info().toStdString();
   window_->CheckBox1->setChecked(false);
 
-  Run(window_->Button2, kUpdateWaitMs);
+  // A second check is still polling when the update starts. The button is disabled by then, so
+  // the handler is called as a click that got through would call it.
+  QTest::mouseClick(window_->Button1, Qt::LeftButton);
+  ASSERT_TRUE(window_->Timer1->isActive());
+  ASSERT_TRUE(QMetaObject::invokeMethod(window_.get(), "Button2Click"));
+  // The restart wait, timed from the first turn its timer is seen running to the first it is not.
+  Clock::time_point waitStart{};
+  Clock::time_point waitEnd{};
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        maxActive_ = std::max(maxActive_, ActiveTimers(Timers()));
+        if (!window_->Button1->isEnabled()) sawDisabled_ = true;
+        if (window_->Timer7->isActive()) {
+          restartWait_ = window_->Timer7->interval();
+          if (waitStart == Clock::time_point{}) waitStart = Clock::now();
+        } else if (waitStart != Clock::time_point{} && waitEnd == Clock::time_point{}) {
+          waitEnd = Clock::now();
+        }
+        return ActiveTimers(Timers()) == 0;
+      },
+      kUpdateWaitMs));
   EXPECT_EQ(Info(), QStringLiteral("Aktualizacja zakończona."));
   EXPECT_TRUE(sawDisabled_);
   EXPECT_EQ(maxActive_, 1);
   EXPECT_EQ(restartWait_, 10000);
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - waitStart).count(),
+            kKvaRestartWaitMs - kTimerSlackMs);
   EXPECT_EQ(window_->ProgressBar1->maximum(), 614400);
   EXPECT_EQ(window_->ProgressBar1->value(), 614400);
   EXPECT_EQ(controller_->UpdateStarts(), 1u);

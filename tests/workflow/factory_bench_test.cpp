@@ -27,7 +27,7 @@ constexpr std::uint32_t kFlashBase = 0x08000000;
 class FactoryBench : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto settings = testing::TestDbSettings();
+    const auto settings = testing::RequiredTestDb();
     if (!settings) GTEST_SKIP() << testing::kNoTestDb;
     db_ = *settings;
     ASSERT_TRUE(raw_.Open(db_)) << raw_.Error();

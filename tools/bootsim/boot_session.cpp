@@ -265,6 +265,20 @@ void BootSession::SendAckedErase() {
   if (const std::uint32_t delayMs = Faults().EraseDelayMs; delayMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   }
+  bool late = false;
+  {
+    std::lock_guard guard(lock_);
+    if (faults_.LateAckErases > 0) {
+      --faults_.LateAckErases;
+      late = true;
+    }
+  }
+  if (late) {
+    // One write, so both bytes wait in the host's queue together.
+    const std::uint8_t answers[2] = {kNack, kAck};
+    line_.Write(answers, sizeof answers);
+    return;
+  }
   Send(kAck);
 }
 

@@ -43,6 +43,9 @@ struct BootSimFaults {
   std::optional<std::uint32_t> NackWriteAddress;    // a Write Memory to this address is refused
   std::optional<std::uint32_t> CorruptReadAddress;  // this byte reads back inverted
   std::uint32_t EraseDelayMs = 0;                   // added before an erase is acknowledged
+  // The first N erases are carried out but answered with a refusal followed by the ACK, as a
+  // host sees a chip whose answer came after it had given the attempt up.
+  std::uint32_t LateAckErases = 0;
 };
 
 // Counters for timing checks: bytes as they crossed the simulated line.

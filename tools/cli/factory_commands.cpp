@@ -106,9 +106,10 @@ ExitCode RunFactoryProgram(const FactoryOptions& o, const ConnectionOptions& con
     if (const char* env = std::getenv(kEnvDbPassword)) db.Password = env;
   }
 
-  TFactoryRun run(TFactoryFace{.Status = [&io](std::u16string_view text) {
+  const auto line = [&io](std::u16string_view text) {
     io.err << Utf16ToUtf8(text) << '\n' << std::flush;
-  }});
+  };
+  TFactoryRun run(TFactoryFace{.Status = line, .Log = line});
   if (o.serialGiven) {
     run.Refresh(Utf8ToUtf16(o.serial));
   } else {

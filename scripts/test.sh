@@ -8,6 +8,8 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# Tests that need a service this command starts fail, rather than skip, when it is missing.
+export TRIVANE_TEST_COMMAND=1
 
 echo "=== fuzz: coder and decoder targets"
 scripts/fuzz.sh

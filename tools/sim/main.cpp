@@ -1,12 +1,12 @@
 // trivane-sim: a simulated controller on a loopback port, for tests and demos without
-// hardware. Runs until SIGINT or SIGTERM.
+// hardware. Runs until the operator stops it (SIGINT or SIGTERM; Ctrl+C on Windows).
 
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/stop_request.h"
 #include "link/presets.h"
 #include "link/utf16.h"
 #include "sim/listener.h"
@@ -16,13 +16,8 @@ namespace {
 
 using trivane::sim::SimOptions;
 
-// Blocks the stop signals in every thread (the simulator's threads inherit the mask) and
-// waits for one here, so stopping runs in ordinary code rather than in a signal handler.
-int WaitForStopSignal(const sigset_t& signals) {
-  int received = 0;
-  sigwait(&signals, &received);
-  return received;
-}
+// How long one wait for the stop request lasts; only the loop around it matters.
+constexpr long kStopWaitMs = 1000;
 
 }  // namespace
 
@@ -123,11 +118,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Held before any thread starts, so that stopping runs here in ordinary code, never in a
+  // signal handler or in a thread of the simulator.
+  trivane::console::TStopRequest stop;
 
   trivane::sim::SimController controller(options);
   std::string error;
@@ -145,7 +138,8 @@ int main(int argc, char** argv) {
               password.c_str(), options.realization.c_str(), options.version.c_str());
   std::fflush(stdout);
 
-  WaitForStopSignal(signals);
+  while (!stop.Wait(kStopWaitMs)) {
+  }
   controller.Stop();
   if (!controller.SaveImages(error) || !controller.SaveExpansionModules(error)) {
     std::fprintf(stderr, "trivane-sim: %s\n", error.c_str());

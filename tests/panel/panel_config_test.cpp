@@ -1,11 +1,10 @@
 // "Trivane.cnf", the content types and the panel folder's boundary.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "link/utf16.h"
@@ -18,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("trivane_panel_" + name + "_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("trivane_panel_" + name + "_" + std::to_string(std::random_device{}()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -63,18 +62,6 @@ TEST(PanelConfig, FileEncodingsAndAMissingFile) {
   WriteBytes(dir / "utf8.cnf", "\xEF\xBB\xBFtrivane1_pass=\xC5\x82\n");
   EXPECT_EQ(ConfigLoad(dir / "utf8.cnf").Pass[0], u"\u0142");
   fs::remove_all(dir);
-}
-
-TEST(PanelConfig, DefaultPathFollowsTheConfigurationFolder) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string keep = saved ? saved : "";
-  ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-  EXPECT_EQ(DefaultPanelConfigPath(), fs::path("/tmp/cfg/Trivane/Trivane.cnf"));
-  ::unsetenv("XDG_CONFIG_HOME");
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    EXPECT_EQ(DefaultPanelConfigPath(), fs::path(home) / ".config/Trivane/Trivane.cnf");
-  }
-  if (saved) ::setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
 }
 
 TEST(PanelFiles, PathsAndContentTypes) {

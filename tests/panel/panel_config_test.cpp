@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "link/utf16.h"
 #include "panel/panel_config.h"
@@ -85,7 +86,14 @@ TEST_P(PanelTraversal, PathsLeavingTheFolderAreRefused) {
   const fs::path dir = FreshDir("walk");
   fs::create_directories(dir / "html" / "sub");
   WriteBytes(dir / "secret.txt", "secret");
-  fs::create_directory_symlink(dir, dir / "html" / "out");
+  // A link needs a privilege on Windows, and the C++ library there makes none: only the case that
+  // walks through the link is skipped then.
+  std::error_code linkError;
+  fs::create_directory_symlink(dir, dir / "html" / "out", linkError);
+  if (linkError && std::string_view(GetParam()).starts_with("/out/")) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "no directory link: " << linkError.message();
+  }
   EXPECT_FALSE(ResolvePanelFile(dir / "html", GetParam())) << GetParam();
   fs::remove_all(dir);
 }

@@ -2,10 +2,12 @@
 // hardware. Runs until the operator stops it (SIGINT or SIGTERM; Ctrl+C on Windows).
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/program_io.h"
 #include "console/stop_request.h"
 #include "link/presets.h"
 #include "link/utf16.h"
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
   bool allowRemote = false;
 
   CLI::App app{"Simulated Trivane controller answering its commands over TCP."};
+  // CLI11 takes "/x" for an option on Windows; here it stays a path, as on every system.
+  app.allow_windows_style_options(false);
   app.add_option("--host", options.bindAddress, "Address to listen on")->capture_default_str();
   app.add_option("--port", options.port, "TCP port; 0 picks a free one")->capture_default_str();
   app.add_option("--password", password, "Control password the simulator accepts")
@@ -68,7 +72,17 @@ int main(int argc, char** argv) {
                  "\"N HEX\" per module written (N = 1 to 4, HEX = the 166-byte record as 332 "
                  "upper-case hex digits); modules never written get no line");
   app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
-  CLI11_PARSE(app, argc, argv);
+  trivane::console::UseByteExactOutput();
+  // The help names the program as it was started, as CLI11 does when it reads argv itself; it
+  // takes the arguments last first.
+  if (argc > 0) app.name(argv[0]);
+  std::vector<std::string> args = trivane::console::Utf8Arguments(argc, argv);
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
 
   if (pcb.size() != 1 || switchLetter.size() != 1) {
     std::fprintf(stderr, "trivane-sim: --pcb and --switch take one character\n");

@@ -1,6 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <mutex>
+#include <set>
+
 #include "link/winsock_init.h"
 #include "sim/socket_io.h"
 
@@ -8,8 +11,35 @@ namespace trivane::sim {
 
 namespace {
 
+// How long a read waits before it looks whether its socket was shut down meanwhile.
+constexpr long kShutdownCheckMs = 50;
+
 SOCKET Native(int fd) {
   return static_cast<SOCKET>(fd);
+}
+
+// Sockets shut down and not yet closed. Unlike POSIX, Winsock does not end a recv that another
+// thread is blocked in when the socket is shut down, so reads wait in short slices and look here.
+std::mutex shutLock;
+std::set<int> shutSockets;
+
+bool WasShutDown(int fd) {
+  std::lock_guard guard(shutLock);
+  return shutSockets.count(fd) != 0;
+}
+
+// Waits until fd is readable; false once it was shut down.
+bool WaitReadable(int fd) {
+  for (;;) {
+    if (WasShutDown(fd)) return false;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(Native(fd), &readable);
+    timeval slice{0, kShutdownCheckMs * 1000};
+    const int ready = select(0, &readable, nullptr, nullptr, &slice);
+    if (ready > 0) return !WasShutDown(fd);
+    if (ready < 0) return false;
+  }
 }
 
 }  // namespace
@@ -26,11 +56,21 @@ int UniqueFd::Release() {
 }
 
 void UniqueFd::Reset(int fd) {
-  if (fd_ >= 0) closesocket(Native(fd_));
+  if (fd_ >= 0) {
+    {
+      std::lock_guard guard(shutLock);
+      shutSockets.erase(fd_);  // the handle value may be given to a new socket from now on
+    }
+    closesocket(Native(fd_));
+  }
   fd_ = fd;
 }
 
 void ShutdownBoth(int fd) {
+  {
+    std::lock_guard guard(shutLock);
+    shutSockets.insert(fd);
+  }
   shutdown(Native(fd), SD_BOTH);
 }
 
@@ -48,6 +88,7 @@ bool SendAll(int fd, std::span<const std::uint8_t> data) {
 bool RecvExactly(int fd, std::span<std::uint8_t> out) {
   std::size_t got = 0;
   while (got < out.size()) {
+    if (!WaitReadable(fd)) return false;
     const int n = recv(Native(fd), reinterpret_cast<char*>(out.data() + got),
                        static_cast<int>(out.size() - got), 0);
     if (n <= 0) return false;

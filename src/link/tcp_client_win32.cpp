@@ -43,7 +43,7 @@ int SelectOnce(SOCKET s, bool forConnect, int timeoutMs) {
   const int r = forConnect ? select(0, nullptr, &ready, &failed, &tv)
                            : select(0, &ready, nullptr, nullptr, &tv);
   if (r <= 0) return r;
-  return FD_ISSET(s, &failed) ? -1 : 1;
+  return forConnect && FD_ISSET(s, &failed) ? -1 : 1;
 }
 
 // Whole milliseconds left until `deadline`, rounded up so that a last fraction is still waited

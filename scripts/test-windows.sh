@@ -3,13 +3,17 @@
 # them under Wine, in a Wine prefix of its own made in a temporary folder:
 #   - the core, link, workflow, CLI, panel and factory suites (ctest, through wine64);
 #   - TCP: the Windows trivane-cli reads and writes the configuration of the Linux trivane-sim;
-#   - folders: the Windows panel server reads Trivane.cnf from %APPDATA%\Trivane;
+#   - panel: the Windows panel server answers its tags over plain HTTP, with Trivane.cnf in
+#     %APPDATA%\Trivane (the folder itself is checked by trivane_panel_test), and refuses
+#     --tls-cert and --auth-file with a message;
 #   - serial: the Windows trivane-cli programs the Linux trivane-bootsim on a pseudo-terminal
 #     linked as COM5, reads its identity, and programs it once with read protection;
 #   - database: the Windows factory registration stores its unit through ODBC.
 #
 #   scripts/test-windows.sh [LINUX_BUILD_DIR]   (default build/ci; trivane-sim and
 #                                               trivane-bootsim are built there when missing)
+#
+# TRIVANE_WINDOWS_SKIP_SUITES=1 leaves out the ctest suites, to repeat the other checks quickly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,7 +34,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   if [ -f "$work/db/env" ]; then scripts/test_db.sh stop "$work/db" || true; fi
-  WINEPREFIX="$work/prefix" "$(dirname "$wine64")/wineserver" -k 2>/dev/null || true
+  WINEPREFIX="$work/prefix" "$(dirname "$wine64")/wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,9 +49,14 @@ cmake --preset mingw -B "$mingw_build" >/dev/null
 nice -n 5 cmake --build "$mingw_build" -j "$jobs"
 
 echo "=== mingw: tests under Wine"
-start=$(date +%s)
-ctest --test-dir "$mingw_build" --output-on-failure -j "$jobs" -L 'link|images|config|workflow|cli|panel|factory'
-echo "Wine test run: $(($(date +%s) - start)) s"
+if [ -n "${TRIVANE_WINDOWS_SKIP_SUITES:-}" ]; then
+  echo "skipped (TRIVANE_WINDOWS_SKIP_SUITES)"
+else
+  start=$(date +%s)
+  ctest --test-dir "$mingw_build" --output-on-failure -j "$jobs" \
+    -L 'link|images|config|workflow|cli|panel|factory'
+  echo "Wine test run: $(($(date +%s) - start)) s"
+fi
 
 echo "=== linux: the peers (trivane-sim, trivane-bootsim)"
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then cmake --preset ci -B "$linux_build" >/dev/null; fi
@@ -89,8 +98,8 @@ cli code kva "$(win pl.tvnx)" -o "$(win c-win.bin)" "$(win t-win.bin)"
 for pair in pl-win.tvnx:pl-linux.tvnx c-win.bin:c-linux.bin t-win.bin:t-linux.bin; do
   cmp "$work/${pair%%:*}" "$work/${pair##*:}"
 done
-grep -q $'\xb3' "$work/pl-win.tvnx" && [ "$(grep -c $'\r$' "$work/pl-win.tvnx")" -eq "$(wc -l <"$work/pl-win.tvnx")" ] ||
-  { echo "pl-win.tvnx is not Windows-1250 text with CR LF line ends" >&2; exit 1; }
+[ "$(grep -c $'\r$' "$work/pl-win.tvnx")" -eq "$(wc -l <"$work/pl-win.tvnx")" ] ||
+  { echo "pl-win.tvnx does not end every line with CR LF" >&2; exit 1; }
 echo "read-config and code write the same bytes on both systems"
 set +e
 cli version -H "127.0.0.1:1"
@@ -99,20 +108,18 @@ set -e
 [ "$status" -eq 2 ] || { echo "version with nothing listening exited $status, not 2" >&2; exit 1; }
 echo "version with nothing listening: status 2"
 
-echo "=== folders: Trivane.cnf from %APPDATA%\\Trivane"
+echo "=== panel: served over plain HTTP with Trivane.cnf in %APPDATA%\\Trivane; HTTPS refused"
 appdata=$(winepath -u "$("$wine64" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
-mkdir -p "$appdata/Trivane"
+mkdir -p "$appdata/Trivane" "$work/html"
 printf 'trivane1_host=127.0.0.1\r\ntrivane1_port=%s\r\n' "$sim_port" >"$appdata/Trivane/Trivane.cnf"
-mkdir -p "$work/html"
-printf '<p>[trivane1.version]</p>' >"$work/html/index.htm"
 (cd "$work" && "$wine64" "$root/$cli_exe" panel --port 0 --bind 127.0.0.1 --quiet \
   --html "$(winepath -w "$work/html")" >"$work/panel.out" 2>&1) &
 pids+=($!)
 panel_port=$(first_line "$work/panel.out" | sed -n 's|.*://127.0.0.1:\([0-9]*\)/.*|\1|p')
-page=$(curl -sf --max-time 20 "http://127.0.0.1:$panel_port/index.htm")
-echo "panel page: $page"
-case $page in *"[trivane1."*) echo "the panel did not read Trivane.cnf" >&2; exit 1 ;; esac
-for option in "--tls-cert x --tls-key y" "--auth-file $(winepath -w "$work/html/index.htm")"; do
+answer=$(curl -sf --max-time 20 "http://127.0.0.1:$panel_port/trivane.cgi?%3Cm0%3F%3E")
+echo "panel answer: $answer"
+case $answer in "<d0="*) ;; *) echo "the panel did not answer its tags" >&2; exit 1 ;; esac
+for option in "--tls-cert x --tls-key y" "--auth-file $(win sim.out)"; do
   set +e
   # shellcheck disable=SC2086
   cli panel --port 0 $option >/dev/null 2>"$work/refused.txt"

@@ -62,7 +62,8 @@ echo "=== linux: the peers (trivane-sim, trivane-bootsim)"
 if [ ! -f "$linux_build/CMakeCache.txt" ]; then cmake --preset ci -B "$linux_build" >/dev/null; fi
 nice -n 5 cmake --build "$linux_build" -j "$jobs" --target trivane-sim trivane-bootsim trivane-cli
 cli_exe="$mingw_build/tools/cli/trivane-cli.exe"
-cli() { "$wine64" "$cli_exe" "$@"; }
+# Run in the scratch folder: write-config leaves its backup in the working folder's "backup".
+cli() { (cd "$work" && "$wine64" "$root/$cli_exe" "$@"); }
 
 # Waits for the first line of a program's output file, which names its port.
 first_line() {

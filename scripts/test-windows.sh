@@ -134,6 +134,8 @@ echo "=== serial: COM5 to the Linux trivane-bootsim"
 # One simulated chip per run, its pseudo-terminal linked as COM5 of the prefix; the flash is
 # saved when the simulator is stopped.
 start_chip() {
+  # Gone first, so that the wait for the start line never reads the previous chip's line.
+  rm -f "$work/boot.out"
   "$linux_build/tools/bootsim/trivane-bootsim" --save "$work/flash.bin" "$@" >"$work/boot.out" 2>&1 &
   chip_pid=$!
   pids+=("$chip_pid")

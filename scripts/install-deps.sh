@@ -14,6 +14,7 @@ packages=(
   qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   locales
+  g++-mingw-w64-x86-64-posix wine64 wine unixodbc odbc-mariadb curl zip unzip
 )
 
 missing=()

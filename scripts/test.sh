@@ -33,3 +33,9 @@ for preset in ci asan; do
   # compute, so twice as many run at once as there are cores.
   ctest --preset "$preset" -j "$((jobs * 2))"
 done
+
+echo "=== windows: the Qt windows and the program entry include no POSIX header"
+scripts/check-windows-sources.sh
+
+echo "=== windows: cross build with mingw-w64, tests under Wine"
+scripts/test-windows.sh build/ci

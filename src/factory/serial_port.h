@@ -1,10 +1,10 @@
 #pragma once
 
 // The serial line to a microcontroller's bootloader: five functions that open, configure, read,
-// write and close a port, on POSIX termios. A port is a file descriptor held by the caller;
-// INVALID_HANDLE_VALUE means none is open, and every function accepts it and then does nothing.
-// Nothing here throws or prints: an unusable port shows as a false result from COM_Open or as
-// short counts from the transfers.
+// write and close a port, on POSIX termios or the Win32 communications API. A port is a file
+// descriptor or a Win32 handle held by the caller; INVALID_HANDLE_VALUE means none is open, and
+// every function accepts it and then does nothing. Nothing here throws or prints: an unusable port
+// shows as a false result from COM_Open or as short counts from the transfers.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,8 @@
 
 namespace trivane {
 
-using TPortHandle = int;
+// Wide enough for a Win32 handle; -1 is none for both kinds, as it is Win32's own invalid value.
+using TPortHandle = std::intptr_t;
 inline constexpr TPortHandle INVALID_HANDLE_VALUE = -1;
 
 // Flag names of the port's control block, with their bit values; kept for callers and messages
@@ -34,7 +35,7 @@ inline constexpr std::uint32_t fRtsFlow = 0x2000;
 inline constexpr std::uint32_t fRtsToggle = 0x3000;
 inline constexpr std::uint32_t fAbortOnError = 0x4000;
 
-// Parity codes of COM_Open.
+// Parity codes of COM_Open, the values the Win32 control block takes.
 inline constexpr std::uint8_t NOPARITY = 0;
 inline constexpr std::uint8_t ODDPARITY = 1;
 inline constexpr std::uint8_t EVENPARITY = 2;
@@ -42,8 +43,9 @@ inline constexpr std::uint8_t MARKPARITY = 3;
 inline constexpr std::uint8_t SPACEPARITY = 4;
 
 // The device that port number nPort (1 = COM1) stands for: the path in the environment
-// variable TRIVANE_COM<nPort> when it is set and not empty, else /dev/ttyUSB(nPort - 1); empty
-// for port 0, which names no device.
+// variable TRIVANE_COM<nPort> when it is set and not empty, else /dev/ttyUSB(nPort - 1) on
+// POSIX and \\.\COM<nPort> on Windows (the form that reaches COM10 and above too); empty for
+// port 0, which names no device.
 std::filesystem::path ComDevicePath(std::uint8_t nPort);
 
 // Closes hPort when it is open, then opens port nPort at Speed baud, 8 data bits, Parity, two

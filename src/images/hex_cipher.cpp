@@ -1,16 +1,11 @@
 #include "images/hex_cipher.h"
 
-// The digest context of the crypto library's high-level interface frees and allocates its state
-// on every re-initialisation; the plain SHA-256 functions keep it on the stack, so keying a line
-// allocates nothing. They are marked deprecated, not removed.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "images/block_crypto.h"
+#include "images/line_base64.h"
 #include "images/line_split.h"
 
 namespace trivane {
@@ -25,10 +20,8 @@ constexpr std::array<char, 2> kPassMid = {'7', 'z'};
 constexpr std::size_t kPassLength = 12;
 
 // The key is the SHA-256 digest of the twelve passphrase characters.
-constexpr char kLineCipher[] = "AES-256-ECB";
-constexpr std::size_t kKeyBytes = SHA256_DIGEST_LENGTH;
-static_assert(kKeyBytes == 32, "AES-256 takes a 32-byte key");
-constexpr std::size_t kBlockBytes = 16;
+static_assert(kSha256Bytes == kAes256KeyBytes, "the digest is the AES-256 key");
+constexpr std::size_t kBlockBytes = kAesBlockBytes;
 
 static_assert(4 * ((kMaxRecordChars / kBlockBytes + 1) * kBlockBytes + 2) / 3 <=
                   kMaxCipherLineChars,
@@ -44,8 +37,8 @@ bool IsBase64Letter(char c) {
          c == '/';
 }
 
-// The number of "=" at the end (0 to 2), or nothing when the text is not strict Base64: the
-// decoder of the crypto library would otherwise skip blanks and accept "=" in odd places.
+// The number of "=" at the end (0 to 2), or nothing when the text is not strict Base64: blanks
+// and "=" in odd places are damage, not something to skip.
 std::optional<std::size_t> Base64Padding(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::size_t padding = 0;
@@ -59,51 +52,27 @@ std::optional<std::size_t> Base64Padding(std::string_view text) {
 }  // namespace
 
 struct THexCipher::Impl {
-  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, kLineCipher, nullptr);
-  EVP_CIPHER_CTX* cipherCtx = EVP_CIPHER_CTX_new();
-  bool cipherSet = false;  // after the first keying only the key changes
+  TBlockCrypto crypto;
   std::vector<unsigned char> in, out;
 
-  ~Impl() {
-    EVP_CIPHER_CTX_free(cipherCtx);
-    EVP_CIPHER_free(cipher);
-  }
+  bool Ready() const { return crypto.Ready(); }
 
-  bool Ready() const { return cipher && cipherCtx; }
-
-  // Keys the cipher for line `lineIndex`, enciphering when `encrypt` is 1, deciphering when 0.
-  bool Key(std::size_t lineIndex, int encrypt) {
+  // Keys the cipher for line `lineIndex`, enciphering or deciphering.
+  bool Key(std::size_t lineIndex, bool encrypt) {
     std::array<char, kPassLength> pass{};
     std::memcpy(pass.data(), kPassHead.data(), 2);
     PutHex4(pass.data() + 2, lineIndex);
     std::memcpy(pass.data() + 6, kPassMid.data(), 2);
     PutHex4(pass.data() + 8, 0xFFFF - lineIndex);
-    std::array<unsigned char, kKeyBytes> key{};
-    SHA256_CTX digest;
-    if (SHA256_Init(&digest) != 1 || SHA256_Update(&digest, pass.data(), pass.size()) != 1 ||
-        SHA256_Final(key.data(), &digest) != 1) {
-      return false;
-    }
-    if (EVP_CipherInit_ex(cipherCtx, cipherSet ? nullptr : cipher, nullptr, key.data(), nullptr,
-                          encrypt) != 1) {
-      return false;
-    }
-    cipherSet = true;
-    // The last block carries its own count; the library's padding would strip or add another.
-    return EVP_CIPHER_CTX_set_padding(cipherCtx, 0) == 1;
+    TSha256Digest key{};
+    const std::span passBytes(reinterpret_cast<const std::uint8_t*>(pass.data()), pass.size());
+    return crypto.Sha256(passBytes, key) && crypto.SetKey(key, encrypt);
   }
 
   // Runs the keyed cipher over `length` bytes of `in` into `out`, whole blocks only.
   bool Run(std::size_t length) {
-    out.resize(length + kBlockBytes);
-    int produced = 0;
-    if (EVP_CipherUpdate(cipherCtx, out.data(), &produced, in.data(), static_cast<int>(length)) !=
-        1) {
-      return false;
-    }
-    int tail = 0;
-    if (EVP_CipherFinal_ex(cipherCtx, out.data() + produced, &tail) != 1) return false;
-    return static_cast<std::size_t>(produced + tail) == length;
+    out.resize(length);
+    return crypto.Run(std::span(in.data(), length), out);
   }
 };
 
@@ -117,21 +86,15 @@ TCipherFault THexCipher::Decipher(std::size_t lineIndex, std::string_view base64
   if (lineIndex >= kMaxHexLines) return TCipherFault::TooManyLines;
   if (base64.empty()) return TCipherFault::None;
   if (base64.size() > kMaxCipherLineChars) return TCipherFault::LineTooLong;
-  const std::optional<std::size_t> padding = Base64Padding(base64);
-  if (!padding) return TCipherFault::BadBase64;
+  if (!Base64Padding(base64)) return TCipherFault::BadBase64;
   if (!impl_->Ready()) return TCipherFault::CipherUnavailable;
 
   auto& in = impl_->in;
-  in.resize(base64.size() / 4 * 3 + 1);
-  const int decoded =
-      EVP_DecodeBlock(in.data(), reinterpret_cast<const unsigned char*>(base64.data()),
-                      static_cast<int>(base64.size()));
-  if (decoded < 0) return TCipherFault::BadBase64;
-  // The block decoder counts the bytes that "=" stands in for as zero bytes of the output.
-  const std::size_t length = static_cast<std::size_t>(decoded) - *padding;
+  DecodeLineBase64(base64, in);
+  const std::size_t length = in.size();
   if (length == 0 || length % kBlockBytes != 0) return TCipherFault::NotWholeBlocks;
 
-  if (!impl_->Key(lineIndex, 0) || !impl_->Run(length)) return TCipherFault::CipherUnavailable;
+  if (!impl_->Key(lineIndex, false) || !impl_->Run(length)) return TCipherFault::CipherUnavailable;
   const auto& out = impl_->out;
   const std::size_t lastCount = out[length - 1];
   if (lastCount >= kBlockBytes) return TCipherFault::BadCount;
@@ -154,11 +117,8 @@ TCipherFault THexCipher::Encipher(std::size_t lineIndex, std::string_view record
   std::memcpy(in.data(), record.data(), record.size());
   in[length - 1] = static_cast<unsigned char>(tail);
 
-  if (!impl_->Key(lineIndex, 1) || !impl_->Run(length)) return TCipherFault::CipherUnavailable;
-  base64.resize(4 * ((length + 2) / 3) + 1);
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                      impl_->out.data(), static_cast<int>(length));
-  base64.resize(static_cast<std::size_t>(written));
+  if (!impl_->Key(lineIndex, true) || !impl_->Run(length)) return TCipherFault::CipherUnavailable;
+  EncodeLineBase64(impl_->out.data(), length, base64);
   return TCipherFault::None;
 }
 

@@ -1,12 +1,9 @@
 #include "images/process_settings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <filesystem>
 #include <system_error>
 
-#include "link/utf16.h"
+#include "images/locale_numbers.h"
 
 namespace trivane {
 namespace {
@@ -14,15 +11,6 @@ namespace {
 // Both are constant-initialised, so the capture below never sees them unconstructed.
 std::u16string gWorkDir;
 TFormatSettings gFormatSettings;
-
-// A separator is used only when it is one UTF-16 unit; the locale data is UTF-8 or ASCII.
-bool DecodeSingleChar(const char* text, char16_t& out) {
-  if (text == nullptr) return false;
-  const std::u16string decoded = Utf8ToUtf16(text);
-  if (decoded.size() != 1 || decoded[0] == u'\uFFFD') return false;
-  out = decoded[0];
-  return true;
-}
 
 std::u16string CaptureWorkDir() {
   std::error_code ec;
@@ -59,12 +47,9 @@ const TFormatSettings& FormatSettings() {
 }
 
 bool InitFormatSettings(const std::string& LocaleName) {
-  locale_t loc = newlocale(LC_NUMERIC_MASK, LocaleName.c_str(), static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return false;
-  char16_t sep = u'.';
-  if (!DecodeSingleChar(nl_langinfo_l(RADIXCHAR, loc), sep)) sep = u'.';
-  freelocale(loc);
-  gFormatSettings.DecimalSeparator = sep;
+  const std::optional<char16_t> separator = LocaleDecimalSeparator(LocaleName);
+  if (!separator) return false;
+  gFormatSettings.DecimalSeparator = *separator;
   return true;
 }
 

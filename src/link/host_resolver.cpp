@@ -1,51 +1,21 @@
 #include "link/host_resolver.h"
 
-#include <netdb.h>
+#include "link/host_lookup.h"
 
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
 namespace trivane {
 
-namespace {
-
-SocketAddresses AddressesOf(const std::string& host, std::uint16_t port, int flags, bool& found) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = flags;
-  addrinfo* list = nullptr;
-  const std::string service = std::to_string(port);
-  found = getaddrinfo(host.c_str(), service.c_str(), &hints, &list) == 0;
-  SocketAddresses addresses;
-  if (!found) return addresses;
-  for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
-    if (a->ai_addr == nullptr || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    SocketAddress address;
-    address.family = a->ai_family;
-    address.socktype = a->ai_socktype;
-    address.protocol = a->ai_protocol;
-    std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
-    address.length = a->ai_addrlen;
-    addresses.push_back(address);
-  }
-  freeaddrinfo(list);
-  return addresses;
-}
-
-}  // namespace
-
 SocketAddresses SystemHostLookup(const std::string& host, std::uint16_t port) {
   bool found = false;
-  return AddressesOf(host, port, 0, found);
+  return AddressesOf(host, port, false, found);
 }
 
 std::optional<SocketAddresses> NumericHostAddresses(const std::string& host, std::uint16_t port) {
   bool numeric = false;
-  // With these flags the C library only parses the text: no name server, no hosts file.
-  SocketAddresses addresses = AddressesOf(host, port, AI_NUMERICHOST | AI_NUMERICSERV, numeric);
+  SocketAddresses addresses = AddressesOf(host, port, true, numeric);
   if (!numeric) return std::nullopt;
   return addresses;
 }

@@ -5,8 +5,7 @@
 // resolver waits on its name servers and cannot be interrupted), so the lookup runs on a helper
 // thread and the caller waits for it only until its deadline.
 
-#include <sys/socket.h>
-
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,12 +16,14 @@
 
 namespace trivane {
 
+// A socket address as the system's resolver gives it, kept in bytes so that this header needs
+// no system socket header; 128 bytes is the size of sockaddr_storage on every system we build for.
 struct SocketAddress {
   int family = 0;
   int socktype = 0;
   int protocol = 0;
-  sockaddr_storage storage{};
-  socklen_t length = 0;
+  alignas(8) std::array<unsigned char, 128> storage{};
+  int length = 0;
 };
 using SocketAddresses = std::vector<SocketAddress>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -9,10 +10,10 @@
 
 namespace trivane {
 
-// Blocking TCP client over POSIX sockets with a connect time-out and a per-read time-out.
-// The host text is resolved at each connect, and the connect time-out bounds resolving and
-// connecting together; nothing here throws. `lookup` replaces the system resolver for names
-// (tests); numeric addresses never reach it.
+// Blocking TCP client over the system's sockets (POSIX or Winsock 2) with a connect time-out and a
+// per-read time-out. The host text is resolved at each connect, and the connect time-out bounds
+// resolving and connecting together; nothing here throws. `lookup` replaces the system resolver for
+// names (tests); numeric addresses never reach it.
 class TcpClient final : public Transport {
  public:
   TcpClient(std::string host, std::uint16_t port, int connectTimeoutMs = kConnectTimeoutMs,
@@ -42,10 +43,11 @@ class TcpClient final : public Transport {
   int readTimeoutMs_;
   HostResolver resolver_;
   // Changed by the worker only, under fdMutex_, so that Interrupt never shuts down a descriptor
-  // that was closed and reused meanwhile.
-  int fd_ = -1;
+  // that was closed and reused meanwhile. Wide enough for a Winsock SOCKET as well as a POSIX
+  // descriptor; -1 is none on both.
+  std::intptr_t fd_ = -1;
   std::mutex fdMutex_;
-  // Becomes readable on Interrupt and wakes every poll of the worker.
+  // Becomes readable on Interrupt and wakes every poll of the worker (POSIX).
   int wakeFd_ = -1;
   std::atomic<bool> interrupted_{false};
 };

@@ -2,16 +2,15 @@
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <optional>
 #include <thread>
 
+#include "http_tls.h"
 #include "panel/http_connection_counter.h"
 #include "panel/http_discard_body.h"
 #include "panel/open_file_limit.h"
@@ -23,7 +22,6 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
-namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
@@ -158,22 +156,7 @@ class TEngine final : public THttpEngine {
   }
 
   bool LoadTls(std::string& error) {
-    tls_.emplace(ssl::context::tls_server);
-    tls_->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
-                      ssl::context::single_dh_use);
-    beast::error_code ec;
-    tls_->use_certificate_chain_file(options_.TlsCertificate.string(), ec);
-    if (ec) {
-      error = "certyfikat " + options_.TlsCertificate.string() + ": " + ec.message();
-      return false;
-    }
-    tls_->use_private_key_file(options_.TlsKey.string(), ssl::context::pem, ec);
-    if (ec) {
-      error = "klucz " + options_.TlsKey.string() + ": " + ec.message();
-      return false;
-    }
-    return true;
+    return http_tls::LoadContext(tls_, options_.TlsCertificate, options_.TlsKey, error);
   }
 
   void Run() {
@@ -213,8 +196,7 @@ class TEngine final : public THttpEngine {
     if (!counter_.Acquire(remote)) {
       RefuseConnection(socket);
     } else if (tls_) {
-      std::make_shared<TSession<beast::ssl_stream<beast::tcp_stream>>>(*this, remote,
-                                                                       std::move(socket), *tls_)
+      std::make_shared<TSession<http_tls::TStream>>(*this, remote, std::move(socket), *tls_)
           ->Start();
     } else {
       std::make_shared<TSession<beast::tcp_stream>>(*this, remote, std::move(socket))->Start();
@@ -234,7 +216,7 @@ class TEngine final : public THttpEngine {
 
   const THttpEngineOptions options_;
   THttpConnectionCounter counter_;
-  std::optional<ssl::context> tls_;
+  std::optional<http_tls::TContext> tls_;
   net::io_context ioc_;
   tcp::acceptor acceptor_;
   net::steady_timer retry_;
@@ -264,11 +246,11 @@ void TSession<Stream>::Start() {
   if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
     ReadRequest();
   } else {
-    stream_.async_handshake(ssl::stream_base::server,
-                            [self = this->shared_from_this()](beast::error_code ec) {
-                              if (ec) return self->Close();
-                              self->ReadRequest();
-                            });
+    http_tls::AsyncServerHandshake(stream_,
+                                   [self = this->shared_from_this()](beast::error_code ec) {
+                                     if (ec) return self->Close();
+                                     self->ReadRequest();
+                                   });
   }
 }
 
@@ -393,6 +375,10 @@ std::unique_ptr<THttpEngine> THttpEngine::Start(THttpEngineOptions Options, std:
     Error = e.what();
     return nullptr;
   }
+}
+
+bool HttpTlsAvailable() {
+  return http_tls::kAvailable;
 }
 
 std::string DecodeTargetPath(std::string_view Target) {

@@ -67,6 +67,9 @@ class THttpEngine {
   virtual std::size_t OpenConnections() const = 0;
 };
 
+// False where no TLS library is built in (Windows): a certificate then fails Start.
+bool HttpTlsAvailable();
+
 // The percent-decoded path part of a request target ("%2e" is "."; "+" stays "+").
 std::string DecodeTargetPath(std::string_view Target);
 

@@ -1,12 +1,12 @@
 #include "panel/panel_config.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "images/file_bytes.h"
 #include "images/line_split.h"
 #include "images/text_file.h"
 #include "panel/panel_text.h"
+#include "panel/user_config_folder.h"
 
 namespace trivane {
 
@@ -57,14 +57,8 @@ void Store(TTrivaneCnf& cnf, const TKeyEntry& key, std::u16string_view value) {
 }  // namespace
 
 std::filesystem::path DefaultPanelConfigPath() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return {};
-  }
+  const std::filesystem::path base = UserConfigFolder();
+  if (base.empty()) return {};
   return base / "Trivane" / "Trivane.cnf";
 }
 

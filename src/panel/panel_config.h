@@ -12,8 +12,8 @@ namespace trivane {
 // A port value that is not an integer gives this, not the controllers' usual 7080.
 inline constexpr std::uint16_t kPanelBadPort = 7800;
 
-// "Trivane/Trivane.cnf" in the user's configuration folder ($XDG_CONFIG_HOME, else
-// ~/.config); empty when neither is known.
+// "Trivane/Trivane.cnf" in the user's configuration folder (%APPDATA% on Windows;
+// $XDG_CONFIG_HOME, else ~/.config, elsewhere); empty when it is not known.
 std::filesystem::path DefaultPanelConfigPath();
 
 // The settings of a decoded text: lines that begin with no key are ignored, a later line for a

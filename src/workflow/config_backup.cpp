@@ -5,6 +5,7 @@
 
 #include "images/conversions.h"
 #include "link/utf16.h"
+#include "workflow/local_time.h"
 #include "workflow/status_messages.h"
 #include "workflow/text_file_io.h"
 
@@ -42,8 +43,7 @@ std::string BackupStem(const TTrivaneVersion& version, const std::string& fallba
     if (!FitsFileName(c)) c = '_';
   }
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = LocalTime(seconds);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return serial + "-" + stamp;

@@ -5,6 +5,7 @@
 
 #include "factory/stm32_bootloader.h"
 #include "images/uni_proc.h"
+#include "workflow/local_time.h"
 
 namespace trivane {
 namespace {
@@ -39,8 +40,7 @@ std::u16string Hex2(int value) {
 
 TDate Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(now);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

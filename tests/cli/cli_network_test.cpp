@@ -7,8 +7,12 @@
 #include <string>
 
 #include "sim/sim_controller.h"
+#include "support/shell_run.h"
 
 namespace {
+
+using trivane::testing::ExitStatusOfSystem;
+using trivane::testing::NullDevice;
 
 struct Result {
   int status;
@@ -17,15 +21,15 @@ struct Result {
 
 // Runs trivane-cli with `args`; standard error is discarded unless `withErr`.
 Result RunCli(const std::string& args, bool withErr = false) {
-  const std::string command =
-      std::string(TRIVANE_CLI_PATH) + " " + args + (withErr ? " 2>&1" : " 2>/dev/null");
+  const std::string command = std::string(TRIVANE_CLI_PATH) + " " + args +
+                              (withErr ? std::string(" 2>&1") : std::string(" 2>") + NullDevice());
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
   std::size_t n;
   while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
   const int raw = pclose(pipe);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+  return {ExitStatusOfSystem(raw), out};
 }
 
 class CliNetwork : public ::testing::Test {

@@ -3,8 +3,6 @@
 // Runs the built trivane-cli as a separate process, with its standard output and standard
 // error captured apart, byte for byte, in a scratch directory of the test.
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/shell_run.h"
 
 namespace trivane::testing {
 
@@ -60,7 +60,7 @@ inline CliResult RunCliIn(const ScratchDir& dir, const std::string& args) {
   const std::string command = std::string(TRIVANE_CLI_PATH) + " " + args + " >" + out + " 2>" + err;
   const int raw = std::system(command.c_str());
   CliResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = ExitStatusOfSystem(raw);
   r.out = ReadFileBytes(out);
   r.err = ReadFileBytes(err);
   return r;

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 
 #include "images/hex_cipher.h"
+#include "images/line_base64.h"
 #include "support/temp_dir.h"
 
 namespace trivane::testing {
@@ -78,21 +77,16 @@ inline Bytes BytesOf(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// The line Base64 has a known-answer table of its own (line_base64_test.cpp).
 inline std::vector<unsigned char> FromBase64(const std::string& text) {
-  std::vector<unsigned char> bytes(text.size());
-  const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-  std::size_t padding = 0;
-  while (padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-  bytes.resize(static_cast<std::size_t>(n) - padding);
+  std::vector<unsigned char> bytes;
+  DecodeLineBase64(text, bytes);
   return bytes;
 }
 
 inline std::string ToBase64(const std::vector<unsigned char>& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
-  text.resize(static_cast<std::size_t>(n));
+  std::string text;
+  EncodeLineBase64(bytes.data(), bytes.size(), text);
   return text;
 }
 

@@ -3,16 +3,12 @@
 // What tests against a simulated controller on loopback share: a started simulator, an engine
 // transport with short time-outs, and a port where nothing listens.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "link/comm_task.h"
 #include "link/tcp_client.h"
 #include "link/utf16.h"
+#include "sim/listener.h"
 #include "sim/sim_controller.h"
 
 namespace trivane::testing {
@@ -26,17 +22,12 @@ inline TCommTask::TransportFactory QuickTimeouts() {
   };
 }
 
-// A loopback port with nothing listening on it: connecting is refused at once.
+// A loopback port with nothing listening on it: connecting is refused at once. The port is
+// bound for a moment through the simulator's listener, which has a layer for each system.
 inline std::uint16_t ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  sim::Listener listener;
+  if (!listener.Open("127.0.0.1", 0)) return 0;
+  return listener.Port();
 }
 
 // A simulator on an ephemeral loopback port, started; null when it could not start.

@@ -2,9 +2,8 @@
 
 // A folder of a test's own under the system's temporary folder, removed with everything in it.
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,9 +12,19 @@ namespace trivane::testing {
 class TempDir {
  public:
   // The path is empty when the folder could not be made; tests check it before use.
+  // A random name that create_directory makes anew, so that two tests never share a folder.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trivane-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::random_device seed;
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 16 && !ec; ++attempt) {
+      const std::filesystem::path candidate =
+          base / ("trivane-test-" + std::to_string(seed()) + std::to_string(seed()));
+      if (std::filesystem::create_directory(candidate, ec) && !ec) {
+        path_ = candidate;
+        return;
+      }
+    }
   }
   ~TempDir() {
     std::error_code ec;

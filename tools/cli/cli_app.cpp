@@ -61,6 +61,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CLI::App app{"Command-line access to Trivane controllers and their configuration.",
                "trivane-cli"};
   app.require_subcommand(1);
+  // CLI11 takes "/x" for an option on Windows; here it stays a path, as on every system.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string("trivane-cli ") + TRIVANE_TOOL_VERSION);
 
   ConnectionFlags before;

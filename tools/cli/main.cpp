@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "console/program_io.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  trivane::console::UseByteExactOutput();
+  const std::vector<std::string> args = trivane::console::Utf8Arguments(argc, argv);
   return trivane::cli::RunCli(args, std::cout, std::cerr);
 }

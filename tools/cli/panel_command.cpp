@@ -1,15 +1,14 @@
 #include "cli/panel_command.h"
 
-#include <pthread.h>
-
 #include <CLI/CLI.hpp>
-#include <csignal>
-#include <ctime>
 #include <iostream>
 #include <mutex>
 #include <ostream>
 
 #include "cli/password_prompt.h"
+#include "console/stop_request.h"
+#include "panel/http_engine.h"
+#include "panel/panel_password_hash.h"
 #include "panel/panel_passwords.h"
 #include "panel/panel_server.h"
 
@@ -64,6 +63,10 @@ ExitCode PanelCommand::Run(CommandStreams io) const {
 }
 
 ExitCode PanelCommand::Passwd(CommandStreams io) const {
+  if (!PanelPasswordHashAvailable()) {
+    io.err << "Błąd: hasła panelu nie są dostępne w tej wersji programu.\n";
+    return kExitUsage;
+  }
   const std::optional<std::string> password = ReadPassword(io.err, "Hasło: ");
   if (!password) {
     io.err << "Błąd: nie podano hasła.\n";
@@ -78,6 +81,15 @@ ExitCode PanelCommand::Passwd(CommandStreams io) const {
 }
 
 ExitCode PanelCommand::Serve(CommandStreams io) const {
+  // Refused before anything is read or bound, so that no one believes the panel is guarded.
+  if (!options_.authFile.empty() && !PanelPasswordHashAvailable()) {
+    io.err << "Błąd: --auth-file: hasła panelu nie są dostępne w tej wersji programu.\n";
+    return kExitUsage;
+  }
+  if (!options_.tlsCert.empty() && !HttpTlsAvailable()) {
+    io.err << "Błąd: --tls-cert: HTTPS nie jest dostępne w tej wersji programu.\n";
+    return kExitUsage;
+  }
   std::shared_ptr<const TPanelPasswords> passwords;
   if (!options_.authFile.empty()) {
     std::string error;
@@ -89,13 +101,7 @@ ExitCode PanelCommand::Serve(CommandStreams io) const {
     passwords = std::make_shared<const TPanelPasswords>(std::move(*loaded));
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigset_t previous;
-  pthread_sigmask(SIG_BLOCK, &signals, &previous);
-
+  console::TStopRequest stop;
   std::mutex outLock;
   TPanelOptions options;
   options.ConfigFile = options_.config;
@@ -130,8 +136,7 @@ ExitCode PanelCommand::Serve(CommandStreams io) const {
                << std::endl;
       }
       // A supervisor restarts a server that exits; one that stayed up deaf would never be.
-      const timespec wait{0, kListenerCheckMs * 1000 * 1000};
-      while (sigtimedwait(&signals, nullptr, &wait) < 0) {
+      while (!stop.Wait(kListenerCheckMs)) {
         if (!server.Active()) {
           result = kExitNoListen;
           break;
@@ -144,7 +149,6 @@ ExitCode PanelCommand::Serve(CommandStreams io) const {
       result = kExitNoListen;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// trivane-cli panel: runs the control panel server until SIGINT or SIGTERM.
+// trivane-cli panel: runs the control panel server until the operator stops it (SIGINT or
+// SIGTERM; Ctrl+C or Ctrl+Break on Windows).
 
 #include <cstdint>
 #include <string>
@@ -34,9 +35,8 @@ class PanelCommand {
  public:
   explicit PanelCommand(CLI::App& app);
   bool Parsed() const;
-  // Blocks SIGINT and SIGTERM in the calling thread (the server's threads inherit the mask),
-  // serves until one arrives or the listener ends, then disables the server and restores the
-  // mask.
+  // Holds the operator's stop request (console::TStopRequest), serves until one arrives or the
+  // listener ends, then disables the server.
   ExitCode Run(CommandStreams io) const;
 
  private:

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
          {std::pair{image.PlainFile, std::string_view(hex)},
           std::pair{image.Resource, std::string_view(enciphered.Text)}}) {
       if (!WriteText(folder / name, text)) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], (folder / name).c_str());
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], (folder / name).string().c_str());
         return 1;
       }
     }

@@ -23,7 +23,7 @@ int Write(const fs::path& folder, const std::vector<trivane::resources::TResourc
     std::error_code ec;
     fs::create_directories((folder / file.Path).parent_path(), ec);
     if (!trivane::WriteFileBytes(folder / file.Path, file.Bytes)) {
-      std::fprintf(stderr, "cannot write %s\n", (folder / file.Path).c_str());
+      std::fprintf(stderr, "cannot write %s\n", (folder / file.Path).string().c_str());
       return 1;
     }
   }
@@ -37,7 +37,7 @@ int Check(const fs::path& folder, const std::vector<trivane::resources::TResourc
     generated.insert(file.Path);
     const auto bytes = trivane::ReadFileBytes(folder / file.Path);
     if (!bytes || *bytes != file.Bytes) {
-      std::fprintf(stderr, "%s differs from the generator's output\n", file.Path.c_str());
+      std::fprintf(stderr, "%s differs from the generator's output\n", file.Path.string().c_str());
       ++differences;
     }
   }
@@ -45,7 +45,7 @@ int Check(const fs::path& folder, const std::vector<trivane::resources::TResourc
   for (const auto& entry : fs::directory_iterator(folder / "web", ec)) {
     const fs::path relative = fs::path("web") / entry.path().filename();
     if (!generated.contains(relative)) {
-      std::fprintf(stderr, "%s is not generated\n", relative.c_str());
+      std::fprintf(stderr, "%s is not generated\n", relative.string().c_str());
       ++differences;
     }
   }

@@ -1,8 +1,6 @@
 // The accept thread of the simulated controller: takes clients, starts a thread for each, and
 // carries out the restart that follows the update command.
 
-#include <sys/socket.h>
-
 #include "sim/identity.h"
 #include "sim/sim_controller.h"
 
@@ -51,7 +49,7 @@ void SimController::AcceptLoop() {
         } catch (...) {
           // Out of memory while serving one client ends that client only.
         }
-        shutdown(c.fd.Get(), SHUT_RDWR);
+        ShutdownBoth(c.fd.Get());
         c.finished = true;
       });
     } catch (...) {
@@ -81,7 +79,7 @@ bool SimController::RestartAfterUpdate() {
     ++listenerDowns_;
   }
   stopCv_.notify_all();
-  for (auto& c : connections_) shutdown(c->fd.Get(), SHUT_RDWR);
+  for (auto& c : connections_) ShutdownBoth(c->fd.Get());
   wake_->Drain();
 
   if (!WaitUnlessStopping(std::chrono::milliseconds(options_.restartMs))) return false;

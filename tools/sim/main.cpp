@@ -1,12 +1,14 @@
 // trivane-sim: a simulated controller on a loopback port, for tests and demos without
-// hardware. Runs until SIGINT or SIGTERM.
+// hardware. Runs until the operator stops it (SIGINT or SIGTERM; Ctrl+C on Windows).
 
 #include <CLI/CLI.hpp>
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "console/program_io.h"
+#include "console/stop_request.h"
 #include "link/presets.h"
 #include "link/utf16.h"
 #include "sim/listener.h"
@@ -16,13 +18,8 @@ namespace {
 
 using trivane::sim::SimOptions;
 
-// Blocks the stop signals in every thread (the simulator's threads inherit the mask) and
-// waits for one here, so stopping runs in ordinary code rather than in a signal handler.
-int WaitForStopSignal(const sigset_t& signals) {
-  int received = 0;
-  sigwait(&signals, &received);
-  return received;
-}
+// How long one wait for the stop request lasts; only the loop around it matters.
+constexpr long kStopWaitMs = 1000;
 
 }  // namespace
 
@@ -38,6 +35,8 @@ int main(int argc, char** argv) {
   bool allowRemote = false;
 
   CLI::App app{"Simulated Trivane controller answering its commands over TCP."};
+  // CLI11 takes "/x" for an option on Windows; here it stays a path, as on every system.
+  app.allow_windows_style_options(false);
   app.add_option("--host", options.bindAddress, "Address to listen on")->capture_default_str();
   app.add_option("--port", options.port, "TCP port; 0 picks a free one")->capture_default_str();
   app.add_option("--password", password, "Control password the simulator accepts")
@@ -73,7 +72,17 @@ int main(int argc, char** argv) {
                  "\"N HEX\" per module written (N = 1 to 4, HEX = the 166-byte record as 332 "
                  "upper-case hex digits); modules never written get no line");
   app.add_flag("--allow-remote", allowRemote, "Allow listening on a non-loopback address");
-  CLI11_PARSE(app, argc, argv);
+  trivane::console::UseByteExactOutput();
+  // The help names the program as it was started, as CLI11 does when it reads argv itself; it
+  // takes the arguments last first.
+  if (argc > 0) app.name(argv[0]);
+  std::vector<std::string> args = trivane::console::Utf8Arguments(argc, argv);
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
 
   if (pcb.size() != 1 || switchLetter.size() != 1) {
     std::fprintf(stderr, "trivane-sim: --pcb and --switch take one character\n");
@@ -123,11 +132,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Held before any thread starts, so that stopping runs here in ordinary code, never in a
+  // signal handler or in a thread of the simulator.
+  trivane::console::TStopRequest stop;
 
   trivane::sim::SimController controller(options);
   std::string error;
@@ -145,7 +152,8 @@ int main(int argc, char** argv) {
               password.c_str(), options.realization.c_str(), options.version.c_str());
   std::fflush(stdout);
 
-  WaitForStopSignal(signals);
+  while (!stop.Wait(kStopWaitMs)) {
+  }
   controller.Stop();
   if (!controller.SaveImages(error) || !controller.SaveExpansionModules(error)) {
     std::fprintf(stderr, "trivane-sim: %s\n", error.c_str());

@@ -1,7 +1,5 @@
 #include "sim/sim_controller.h"
 
-#include <sys/socket.h>
-
 #include "link/fixed_point.h"
 #include "sim/identity.h"
 #include "sim/image_files.h"
@@ -61,7 +59,7 @@ void SimController::Stop() {
   listener_.Close();
   // Shutting a socket down wakes its thread from a blocking read; the descriptor itself is
   // closed only after the thread has been joined, so it can never be reused under it.
-  for (auto& c : connections_) shutdown(c->fd.Get(), SHUT_RDWR);
+  for (auto& c : connections_) ShutdownBoth(c->fd.Get());
   for (auto& c : connections_) c->thread.join();
   connections_.clear();
   wake_.reset();

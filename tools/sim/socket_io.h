@@ -1,6 +1,7 @@
 #pragma once
 
-// Small RAII and blocking-I/O helpers over POSIX sockets, shared by the listener and the
+// Small RAII and blocking-I/O helpers over the system's sockets (POSIX, or Winsock 2, whose
+// socket handles fit in an int as every kernel handle does), shared by the listener and the
 // connection threads. Nothing here throws.
 
 #include <cstddef>
@@ -29,13 +30,18 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Ends both directions of a connected socket, which wakes a thread blocked reading it; the
+// socket stays open until its UniqueFd closes it.
+void ShutdownBoth(int fd);
+
 // Sends every byte; false when the peer is gone. Never raises SIGPIPE.
 bool SendAll(int fd, std::span<const std::uint8_t> data);
 
 // Fills `out` completely; false when the peer closes or the socket is shut down first.
 bool RecvExactly(int fd, std::span<std::uint8_t> out);
 
-// Wakes a thread blocked in poll() on ReadFd(); used to stop the accept loop.
+// Wakes a thread waiting on ReadFd() for readability; used to stop the accept loop. A pipe on
+// POSIX, a loopback datagram socket sending to itself on Windows.
 class WakePipe {
  public:
   WakePipe();

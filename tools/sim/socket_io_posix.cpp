@@ -24,6 +24,10 @@ void UniqueFd::Reset(int fd) {
   fd_ = fd;
 }
 
+void ShutdownBoth(int fd) {
+  shutdown(fd, SHUT_RDWR);
+}
+
 bool SendAll(int fd, std::span<const std::uint8_t> data) {
   std::size_t sent = 0;
   while (sent < data.size()) {

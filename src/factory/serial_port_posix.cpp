@@ -21,9 +21,9 @@ constexpr int kWriteLimitMs = 1500;
 using Clock = std::chrono::steady_clock;
 
 // Modem lines: a pseudo-terminal has none and refuses with ENOTTY or EINVAL, which is harmless.
-void SetModemLine(int fd, int line, bool on) {
+void SetModemLine(TPortHandle fd, int line, bool on) {
   int bits = line;
-  (void)::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+  (void)::ioctl(static_cast<int>(fd), on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
 int RemainingMs(Clock::time_point deadline) {
@@ -78,16 +78,16 @@ bool COM_OpenDevice(TPortHandle& hPort, const std::filesystem::path& Device, std
 void COM_Close(TPortHandle& hPort) {
   if (hPort == INVALID_HANDLE_VALUE) return;
   SetModemLine(hPort, TIOCM_DTR | TIOCM_RTS, false);
-  (void)::tcflush(hPort, TCIOFLUSH);
-  (void)::ioctl(hPort, TIOCNXCL);
-  ::close(hPort);
+  (void)::tcflush(static_cast<int>(hPort), TCIOFLUSH);
+  (void)::ioctl(static_cast<int>(hPort), TIOCNXCL);
+  ::close(static_cast<int>(hPort));
   hPort = INVALID_HANDLE_VALUE;
 }
 
 std::uint32_t COM_GetInCount(TPortHandle hPort) {
   if (hPort == INVALID_HANDLE_VALUE) return 0;
   int waiting = 0;
-  if (::ioctl(hPort, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  if (::ioctl(static_cast<int>(hPort), FIONREAD, &waiting) != 0 || waiting < 0) return 0;
   return static_cast<std::uint32_t>(waiting);
 }
 
@@ -96,7 +96,7 @@ std::uint32_t COM_TxdBuf(TPortHandle hPort, const std::uint8_t* Data, std::uint3
   const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteLimitMs);
   std::uint32_t written = 0;
   while (written < Size) {
-    const ssize_t n = ::write(hPort, Data + written, Size - written);
+    const ssize_t n = ::write(static_cast<int>(hPort), Data + written, Size - written);
     if (n > 0) {
       written += static_cast<std::uint32_t>(n);
       continue;
@@ -105,7 +105,7 @@ std::uint32_t COM_TxdBuf(TPortHandle hPort, const std::uint8_t* Data, std::uint3
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
     const int left = RemainingMs(deadline);
     if (left == 0) break;
-    pollfd p{hPort, POLLOUT, 0};
+    pollfd p{static_cast<int>(hPort), POLLOUT, 0};
     const int ready = ::poll(&p, 1, left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
@@ -119,7 +119,7 @@ std::uint32_t COM_RxdBuf(TPortHandle hPort, std::uint8_t* Data, std::uint32_t Ti
   const auto deadline = Clock::now() + std::chrono::milliseconds(Time);
   std::uint32_t got = 0;
   while (got < Size) {
-    const ssize_t n = ::read(hPort, Data + got, Size - got);
+    const ssize_t n = ::read(static_cast<int>(hPort), Data + got, Size - got);
     if (n > 0) {
       got += static_cast<std::uint32_t>(n);
       continue;
@@ -130,7 +130,7 @@ std::uint32_t COM_RxdBuf(TPortHandle hPort, std::uint8_t* Data, std::uint32_t Ti
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
     const int left = RemainingMs(deadline);
     if (left == 0) break;
-    pollfd p{hPort, POLLIN, 0};
+    pollfd p{static_cast<int>(hPort), POLLIN, 0};
     const int ready = ::poll(&p, 1, left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;

@@ -40,6 +40,10 @@ std::optional<std::string> Crypt(std::string_view password, const std::string& s
 
 }  // namespace
 
+bool PanelPasswordHashAvailable() {
+  return true;
+}
+
 std::optional<std::string> HashPanelPassword(std::string_view Password) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   // No random bytes given: the library takes them from the operating system.

@@ -65,7 +65,7 @@ void TcpClient::Interrupt() {
   }
   // A send blocked on a full buffer does not poll; shutting the socket down wakes it too.
   std::lock_guard guard(fdMutex_);
-  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+  if (fd_ >= 0) shutdown(static_cast<int>(fd_), SHUT_RDWR);
 }
 
 bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
@@ -75,7 +75,8 @@ bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
     close(fd);
     return false;
   }
-  int rc = connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length);
+  int rc = connect(fd, reinterpret_cast<const sockaddr*>(address.storage.data()),
+                   static_cast<socklen_t>(address.length));
   if (rc != 0 && errno == EINPROGRESS && WaitFor(fd, POLLOUT, timeoutMs)) {
     int error = 0;
     socklen_t len = sizeof(error);
@@ -92,7 +93,7 @@ bool TcpClient::ConnectTo(const SocketAddress& address, int timeoutMs) {
   std::lock_guard guard(fdMutex_);
   fd_ = fd;
   // An Interrupt between the connect and this assignment found no socket to shut down.
-  if (interrupted_.load()) shutdown(fd_, SHUT_RDWR);
+  if (interrupted_.load()) shutdown(static_cast<int>(fd_), SHUT_RDWR);
   return true;
 }
 
@@ -116,7 +117,7 @@ bool TcpClient::Connected() const {
   // A peer that has closed shows as readable with nothing to read; pending answer bytes
   // (which are never discarded) still count as connected.
   std::uint8_t probe;
-  const ssize_t r = recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  const ssize_t r = recv(static_cast<int>(fd_), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
   if (r > 0) return true;
   if (r == 0) return false;
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
@@ -125,7 +126,7 @@ bool TcpClient::Connected() const {
 void TcpClient::Disconnect() {
   std::lock_guard guard(fdMutex_);
   if (fd_ < 0) return;
-  close(fd_);
+  close(static_cast<int>(fd_));
   fd_ = -1;
 }
 
@@ -133,7 +134,8 @@ bool TcpClient::SendAll(std::span<const std::uint8_t> data) {
   if (fd_ < 0) return false;
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t r = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const ssize_t r =
+        send(static_cast<int>(fd_), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     sent += static_cast<std::size_t>(r);
@@ -152,11 +154,12 @@ bool TcpClient::ReadExactly(std::size_t count, std::vector<std::uint8_t>& out) {
   while (got < count) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() < 0 || !WaitFor(fd_, POLLIN, static_cast<int>(left.count()))) {
+    if (left.count() < 0 ||
+        !WaitFor(static_cast<int>(fd_), POLLIN, static_cast<int>(left.count()))) {
       out.resize(start + got);
       return false;
     }
-    const ssize_t r = recv(fd_, out.data() + start + got, count - got, 0);
+    const ssize_t r = recv(static_cast<int>(fd_), out.data() + start + got, count - got, 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       out.resize(start + got);

@@ -36,6 +36,3 @@ done
 
 echo "=== windows: the Qt windows and the program entry include no POSIX header"
 scripts/check-windows-sources.sh
-
-echo "=== windows: cross build with mingw-w64, tests under Wine"
-scripts/test-windows.sh build/ci

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "boot_line.h"
 #include "factory/stm32_protocol.h"
@@ -262,7 +263,15 @@ TEST_F(BootSimTest, PacingHoldsBytesToTheLineRate) {
     ASSERT_EQ(line_->Read(kFlashBase, kBlockBytes).size(), kBlockBytes);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto after = sim_->Traffic();
+  // The simulator counts a paced write once it has gone out, which can be a moment after the
+  // host has read its last byte.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  auto after = sim_->Traffic();
+  while (after.BytesToHost - before.BytesToHost < kReads * (3u + kBlockBytes) &&
+         std::chrono::steady_clock::now() < settled) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    after = sim_->Traffic();
+  }
   const double floor = (static_cast<double>(after.BytesFromHost - before.BytesFromHost) * 12 +
                         static_cast<double>(after.BytesToHost - before.BytesToHost) * 11) /
                        115200.0;
